@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every package the project builds, tests and runs with; quiet when nothing is missing.
+set -euo pipefail
+
+DEBIAN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtqml-workerscript
+  qml6-module-qttest qml6-module-qtqml-models
+  libgl-dev libvulkan-dev
+  qcoro-qt6-dev libboost-dev libssl-dev nlohmann-json3-dev libqrencode-dev libzxing-dev
+  fonts-noto-cjk
+  g++-mingw-w64-x86-64
+  nodejs chromium
+)
+
+missing=()
+for pkg in "${DEBIAN_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm comes with the nodejs package. The browser test of the Web Drop page drives Debian's chromium through playwright-core.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+web_tests="$root/tests/web_drop_browser"
+if [[ -f "$web_tests/package.json" && ! -d "$web_tests/node_modules/playwright-core" ]]; then
+  echo "setup: installing npm packages for the browser test"
+  (cd "$web_tests" && npm install --no-audit --no-fund --silent >/dev/null)
+fi
