@@ -45,6 +45,9 @@ bool readBool(const Json &object, const char *key, bool fallback);
 // A JSON integer within the signed 64-bit range; a fractional number such as 3.0 is of the wrong type.
 qint64 readInteger(const Json &object, const char *key, qint64 fallback);
 
+// When the value under `key` is an array, its text elements in order (others skipped); otherwise empty.
+QStringList readTextElements(const Json &object, const char *key);
+
 // The text form of any JSON value: a text as it is, anything else as its JSON text (null gives "null").
 QString jsonTextForm(const Json &value);
 
