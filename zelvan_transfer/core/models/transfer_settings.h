@@ -85,7 +85,7 @@ public:
     // The PIN is unsealed with `protection`; a value that does not unseal is taken as a clear PIN.
     static std::optional<TransferSettings> fromJson(const Json &object, const DataProtection &protection);
     // The eleven keys in field order, the PIN sealed with `protection` and Base64-encoded. Throws
-    // DataProtectionError when the PIN cannot be sealed.
+    // std::runtime_error (DataProtectionError, mostly) when the PIN cannot be sealed.
     Json toJson(const DataProtection &protection) const;
 
 private:

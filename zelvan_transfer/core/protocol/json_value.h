@@ -10,9 +10,13 @@
 // QString travels through nlohmann::json as UTF-8 text, so `Json j = text;` and `j.get<QString>()` work.
 template <>
 struct nlohmann::adl_serializer<QString> {
-    static void to_json(nlohmann::ordered_json &json, const QString &text) { json = text.toStdString(); }
-    static void from_json(const nlohmann::ordered_json &json, QString &text) {
-        text = QString::fromStdString(json.get_ref<const std::string &>());
+    template <typename BasicJson>
+    static void to_json(BasicJson &json, const QString &text) {
+        json = text.toStdString();
+    }
+    template <typename BasicJson>
+    static void from_json(const BasicJson &json, QString &text) {
+        text = QString::fromStdString(json.template get_ref<const std::string &>());
     }
 };
 
