@@ -1,4 +1,5 @@
 #include "http_test_client.h"
+#include "tests/support/test_files.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
 #include <QDir>
@@ -16,18 +17,6 @@ using transfer::WebDropServer;
 namespace {
 
 const QString pin = u"2468"_qs;
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Every entry below the folder, part files included, as relative paths.
 QStringList entries(const QString &folder) {
@@ -99,8 +88,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QDir(saveDir()).removeRecursively();
         m_staged = m_dir.filePath(u"staged"_qs);
-        writeFile(m_staged + u"/ten.bin"_qs, "0123456789");
-        writeFile(m_staged + u"/empty.txt"_qs, "");
+        test_files::write(m_staged + u"/ten.bin"_qs, "0123456789");
+        test_files::write(m_staged + u"/empty.txt"_qs, "");
         m_savedFiles.clear();
         m_savedTexts.clear();
     }
@@ -297,7 +286,7 @@ private Q_SLOTS:
 
     void storesUploadsUnderSafeUniqueNames() {
         const auto server = startServer(WebDropMode::receiveFromBrowser);
-        writeFile(saveDir() + u"/a.txt"_qs, "old");
+        test_files::write(saveDir() + u"/a.txt"_qs, "old");
 
         HttpReply reply = upload(*server, "report", "docs%2Freport.pdf");
         QCOMPARE(reply.status, 200);
@@ -314,8 +303,8 @@ private Q_SLOTS:
 
         QCOMPARE(entries(saveDir()), (QStringList{u"a (1).txt"_qs, u"a.txt"_qs, u"docs/report.pdf"_qs,
                                                   u"upload.bin"_qs, u"笔记.txt"_qs}));
-        QCOMPARE(readFile(saveDir() + u"/a.txt"_qs), QByteArray("old"));
-        QCOMPARE(readFile(saveDir() + u"/a (1).txt"_qs), QByteArray("new"));
+        QCOMPARE(test_files::read(saveDir() + u"/a.txt"_qs), QByteArray("old"));
+        QCOMPARE(test_files::read(saveDir() + u"/a (1).txt"_qs), QByteArray("new"));
         QCOMPARE(m_savedFiles.size(), 4);
         QCOMPARE(m_savedFiles.first(), std::pair(QDir(saveDir()).filePath(u"docs/report.pdf"_qs), qint64(6)));
     }
@@ -337,7 +326,8 @@ private Q_SLOTS:
         QCOMPARE(one.finish().status, 200);
         QCOMPARE(two.finish().status, 200);
         QCOMPARE(entries(saveDir()), (QStringList{u"same (1).txt"_qs, u"same.txt"_qs}));
-        QCOMPARE(QSet({readFile(saveDir() + u"/same.txt"_qs), readFile(saveDir() + u"/same (1).txt"_qs)}),
+        QCOMPARE(QSet({test_files::read(saveDir() + u"/same.txt"_qs),
+                       test_files::read(saveDir() + u"/same (1).txt"_qs)}),
                  QSet({first, second}));
     }
 
@@ -390,7 +380,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, saved);
         const auto server = startServer(WebDropMode::receiveFromBrowser);
-        writeFile(saveDir() + u"/message.txt"_qs, "earlier");
+        test_files::write(saveDir() + u"/message.txt"_qs, "earlier");
 
         const HttpReply reply = httpRequest(server->port(), "POST", base(*server) + "/text", {}, body);
         QCOMPARE(reply.status, status);
@@ -400,8 +390,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(reply.body, QByteArray("{\"ok\":true,\"path\":\"message (1).txt\"}"));
-        QCOMPARE(QString::fromUtf8(readFile(saveDir() + u"/message (1).txt"_qs)), saved);
-        QCOMPARE(readFile(saveDir() + u"/message.txt"_qs), QByteArray("earlier"));
+        QCOMPARE(QString::fromUtf8(test_files::read(saveDir() + u"/message (1).txt"_qs)), saved);
+        QCOMPARE(test_files::read(saveDir() + u"/message.txt"_qs), QByteArray("earlier"));
         QCOMPARE(m_savedTexts, QStringList{saved});
         QCOMPARE(entries(saveDir()).size(), 2);
     }

@@ -83,6 +83,8 @@ public:
         , m_remaining(length) {}
     qint64 size() const override { return m_length; }
     QByteArray read(qint64 maxBytes) override {
+        if (m_remaining == 0)
+            return {};
         QByteArray bytes = m_file.read(std::min(maxBytes, m_remaining));
         m_remaining -= bytes.size();
         return bytes;
