@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <coroutine>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace transfer {
+
+// Turns a callback-style operation into something a coroutine can co_await. The operation gets a `done`
+// callback, which must be called exactly once; the waiting coroutine then resumes on a later turn of the
+// event loop, never inside the caller of `done`, so the caller may still touch its own state afterwards.
+template <typename T>
+class Completion {
+public:
+    using Done = std::function<void(T)>;
+    using Start = std::function<void(Done)>;
+
+    explicit Completion(Start start) : m_start(std::move(start)) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> waiting) {
+        m_start([this, waiting](T value) {
+            m_value = std::move(value);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+
+    T await_resume() { return std::move(*m_value); }
+
+private:
+    Start m_start;
+    std::optional<T> m_value;
+};
+
+} // namespace transfer
