@@ -2,7 +2,9 @@
 add_library(zelvan_build_flags INTERFACE)
 target_compile_options(zelvan_build_flags INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror
+    # copyWith({.field = value}) leaves the other fields at their defaults on purpose; GCC 12 would warn.
+    -Wno-missing-field-initializers)
 target_compile_definitions(zelvan_build_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_KEYWORDS)
 

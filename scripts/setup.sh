@@ -10,6 +10,7 @@ DEBIAN_PACKAGES=(
   qml6-module-qttest qml6-module-qtqml-models
   libgl-dev libvulkan-dev
   qcoro-qt6-dev libboost-dev libssl-dev nlohmann-json3-dev libqrencode-dev libzxing-dev
+  qt6-image-formats-plugins
   fonts-noto-cjk
   g++-mingw-w64-x86-64
   nodejs chromium

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+
+// QString travels through nlohmann::json as UTF-8 text, so `Json j = text;` and `j.get<QString>()` work.
+template <>
+struct nlohmann::adl_serializer<QString> {
+    static void to_json(nlohmann::ordered_json &json, const QString &text) { json = text.toStdString(); }
+    static void from_json(const nlohmann::ordered_json &json, QString &text) {
+        text = QString::fromStdString(json.get_ref<const std::string &>());
+    }
+};
+
+namespace transfer {
+
+// Every JSON document of the engine keeps its keys in the order they were written or read.
+using Json = nlohmann::ordered_json;
+
+// Thrown by the strict readers when a present, non-null value has the wrong JSON type. Whole-document
+// decoders catch it and give no value.
+class JsonDecodeError : public std::runtime_error {
+public:
+    explicit JsonDecodeError(const std::string &key);
+};
+
+// Parses UTF-8 JSON text; no value when the text is not valid JSON.
+std::optional<Json> parseJson(QByteArrayView utf8);
+// UTF-8 JSON text without indentation.
+QByteArray serializeJson(const Json &value);
+
+// The value under `key` of a JSON object, or nullptr when the key is absent or null (or `object` is not
+// an object).
+const Json *presentValue(const Json &object, const char *key);
+
+// Strict readers of one key of a JSON object: absent or null gives the fallback, another JSON type throws
+// JsonDecodeError.
+QString readText(const Json &object, const char *key, const QString &fallback = {});
+std::optional<QString> readOptionalText(const Json &object, const char *key);
+bool readBool(const Json &object, const char *key, bool fallback);
+// A JSON integer within the signed 64-bit range; a fractional number such as 3.0 is of the wrong type.
+qint64 readInteger(const Json &object, const char *key, qint64 fallback);
+
+// The text form of any JSON value: a text as it is, anything else as its JSON text (null gives "null").
+QString jsonTextForm(const Json &value);
+
+// The peer protocol's lenient integer: a JSON integer as it is, another number truncated toward zero,
+// anything else (nullptr for absent) parsed from its text form as an optional sign followed by decimal
+// digits or "0x" and hexadecimal digits, surrounding white space ignored. Whatever does not parse, or
+// lies outside the signed 64-bit range, gives 0.
+qint64 coerceInteger(const Json *value);
+
+} // namespace transfer
