@@ -2,7 +2,7 @@
 
 #include "zelvan_transfer/core/network/lan_address.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
-#include "zelvan_transfer/engine/http/http_client_connection.h"
+#include "zelvan_transfer/engine/http/http_client_task.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -61,17 +61,20 @@ DiscoveryEnvironment withDefaults(DiscoveryEnvironment environment) {
     return environment;
 }
 
+// No proxy, 3 s to connect and 3 s for the whole answer, at most 64 KiB of it.
+HttpClientOptions callOptions(bool https) {
+    return {.tls = https, .connectTimeout = kHttpLimit, .answerTimeout = kHttpLimit, .maxResponseBody = kMaxHttpBody};
+}
+
 // POSTs the own announcement to a peer's register route; the answer is not read and every failure is
 // dropped. Runs detached and touches nothing of the service, which may be gone before it ends.
 QCoro::Task<void> postRegister(PeerDevice peer, PeerDevice self) {
     try {
-        HttpClientConnection connection({peer.ip(), static_cast<quint16>(peer.port()), peer.https(), {}},
-                                        std::nullopt);
-        co_await connection.open(kHttpLimit);
+        HttpClient client(peer.ip(), static_cast<quint16>(peer.port()), callOptions(peer.https()));
         HttpClientRequest request{"POST", "/api/localsend/v2/register",
                                   {{"Content-Type", "application/json; charset=utf-8"}},
-                                  announcementBytes(self, false)};
-        co_await connection.send(std::move(request), nullptr, {kHttpLimit, kMaxHttpBody});
+                                  announcementBytes(self, false), nullptr};
+        co_await sendRequest(client, std::move(request));
     } catch (...) {
     }
 }
@@ -211,7 +214,7 @@ std::optional<PeerDevice> LanDiscoveryService::store(const PeerDevice &device) {
     if (existing != m_peers.constEnd() && existing->device.https() && !device.https())
         return existing->device;
     const bool manual = device.isManual() || (existing != m_peers.constEnd() && existing->device.isManual());
-    PeerDevice stored = device.copyWith({.isManual = manual, .lastSeen = QDateTime::currentDateTime()});
+    PeerDevice stored = device.copyWith({.lastSeen = QDateTime::currentDateTime(), .isManual = manual});
     m_peers.insert(device.fingerprint(), Entry{stored, nowMs()});
     publish();
     return stored;
@@ -222,10 +225,9 @@ QCoro::Task<std::optional<PeerDevice>> LanDiscoveryService::probeAddress(QString
     QPointer<LanDiscoveryService> guard(this);
     std::optional<PeerDevice> found;
     try {
-        HttpClientConnection connection({host, port, https, {}}, std::nullopt);
-        co_await connection.open(kHttpLimit);
-        HttpClientResponse response =
-            co_await connection.send({"GET", "/api/localsend/v2/info", {}, {}}, nullptr, {kHttpLimit, kMaxHttpBody});
+        HttpClient client(host, port, callOptions(https));
+        HttpClientRequest request{"GET", "/api/localsend/v2/info", {}, {}, nullptr};
+        const HttpClientResponse response = co_await sendRequest(client, std::move(request));
         if (response.status != 200)
             co_return std::nullopt;
         const std::optional<Json> object = parseJson(response.body);
@@ -233,12 +235,12 @@ QCoro::Task<std::optional<PeerDevice>> LanDiscoveryService::probeAddress(QString
             co_return std::nullopt;
         found = decodeAnnouncement(*object, host);
         // Over HTTPS the answer counts only from the holder of the certificate it claims.
-        if (!found || (https && found->fingerprint().toLower() != connection.peerFingerprint()))
+        if (!found || (https && found->fingerprint().toLower() != client.peerFingerprint()))
             co_return std::nullopt;
     } catch (...) {
         co_return std::nullopt;
     }
-    PeerDevice device = found->copyWith({.https = https, .ip = host, .isManual = true, .port = int(port)});
+    PeerDevice device = found->copyWith({.ip = host, .port = int(port), .https = https, .isManual = true});
     if (guard) {
         if (const auto stored = guard->store(device))
             device = *stored;

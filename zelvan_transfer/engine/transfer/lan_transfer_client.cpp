@@ -3,7 +3,7 @@
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
-#include "zelvan_transfer/engine/http/completion.h"
+#include "zelvan_transfer/engine/http/http_client_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -123,38 +123,56 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
     co_return items;
 }
 
-HttpEndpoint endpointOf(const PeerDevice &target) {
-    if (target.https() && target.fingerprint().trimmed().isEmpty())
+// Where the connections of one send go and how: TLS pinned to the fingerprint the peer announced, this
+// device's certificate presented. A peer that claims HTTPS without a fingerprint is refused rather than
+// trusted blindly.
+struct PeerEndpoint {
+    QString host;
+    quint16 port = 0;
+    HttpClientOptions options;
+};
+
+PeerEndpoint endpointOf(const PeerDevice &target, const std::optional<ClientCertificate> &identity) {
+    const QString fingerprint = target.fingerprint().trimmed().toLower();
+    if (target.https() && fingerprint.isEmpty())
         throw TransferCertificateException(u"the peer announced no certificate fingerprint"_qs);
-    return {target.ip(), static_cast<quint16>(target.port()), target.https(), target.fingerprint().trimmed().toLower()};
+    HttpClientOptions options{.tls = target.https(), .pinnedFingerprint = target.https() ? fingerprint : QString()};
+    if (identity && target.https()) {
+        options.localCertificate = identity->certificate;
+        options.localKey = identity->key;
+    }
+    return {target.ip(), static_cast<quint16>(target.port()), options};
 }
 
-// Idle connections to the one target of a send, so that small files do not each pay for a handshake.
-// Every connection is pinned to the same fingerprint.
-class ConnectionPool {
+HttpClientOptions withLimits(HttpClientOptions options, std::chrono::milliseconds connect,
+                             std::chrono::milliseconds answer, qint64 maxBody) {
+    options.connectTimeout = connect;
+    options.answerTimeout = answer;
+    options.maxResponseBody = maxBody;
+    return options;
+}
+
+// Clients of the uploads of one send, kept between uploads so that small files do not each pay for a
+// connection and a handshake. Every one is pinned to the same fingerprint.
+class UploadClients {
 public:
-    ConnectionPool(HttpEndpoint endpoint, std::optional<HttpClientIdentity> identity)
-        : m_endpoint(std::move(endpoint)), m_identity(std::move(identity)) {}
+    explicit UploadClients(HttpClientOptions options, PeerEndpoint endpoint)
+        : m_endpoint(std::move(endpoint)), m_options(std::move(options)) {}
 
-    std::unique_ptr<HttpClientConnection> take() {
-        while (!m_idle.empty()) {
-            std::unique_ptr<HttpClientConnection> connection = std::move(m_idle.back());
-            m_idle.pop_back();
-            if (connection->isOpen())
-                return connection;
-        }
-        return std::make_unique<HttpClientConnection>(m_endpoint, m_identity);
+    std::unique_ptr<HttpClient> take() {
+        if (m_idle.empty())
+            return std::make_unique<HttpClient>(m_endpoint.host, m_endpoint.port, m_options);
+        std::unique_ptr<HttpClient> client = std::move(m_idle.back());
+        m_idle.pop_back();
+        return client;
     }
 
-    void give(std::unique_ptr<HttpClientConnection> connection) {
-        if (connection->isOpen())
-            m_idle.push_back(std::move(connection));
-    }
+    void give(std::unique_ptr<HttpClient> client) { m_idle.push_back(std::move(client)); }
 
 private:
-    HttpEndpoint m_endpoint;
-    std::optional<HttpClientIdentity> m_identity;
-    std::vector<std::unique_ptr<HttpClientConnection>> m_idle;
+    PeerEndpoint m_endpoint;
+    HttpClientOptions m_options;
+    std::vector<std::unique_ptr<HttpClient>> m_idle;
 };
 
 // The session snapshot of one send and every change to it, each change emitted as a new snapshot.
@@ -228,30 +246,23 @@ private:
 // is cancelled, and counts what it hands over.
 class UploadBody : public HttpBodySource {
 public:
-    UploadBody(const QString &path, qint64 offset, qint64 length, std::shared_ptr<CancelToken> token,
+    UploadBody(const QString &path, qint64 offset, std::shared_ptr<CancelToken> token,
                std::function<void(qint64)> onBlock)
-        : m_file(path), m_length(length), m_left(length), m_token(std::move(token)), m_onBlock(std::move(onBlock)) {
-        if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(offset))
-            throw TransferStateError(u"cannot read "_qs + path + u": "_qs + m_file.errorString());
-    }
+        : m_file(path, offset), m_token(std::move(token)), m_onBlock(std::move(onBlock)) {}
 
-    qint64 size() const override { return m_length; }
+    qint64 size() const override { return m_file.size(); }
 
     QByteArray read(qint64 maxBytes) override {
         if (m_token->isCancelled())
             throw ClientCancelledException();
-        const QByteArray block = m_file.read(std::min(maxBytes, m_left));
-        if (block.isEmpty())
-            throw TransferStateError(u"cannot read "_qs + m_file.fileName() + u": the file is shorter than announced"_qs);
-        m_left -= block.size();
-        m_onBlock(block.size());
+        QByteArray block = m_file.read(maxBytes);
+        if (!block.isEmpty())
+            m_onBlock(block.size());
         return block;
     }
 
 private:
-    QFile m_file;
-    qint64 m_length;
-    qint64 m_left;
+    FileBodySource m_file;
     std::shared_ptr<CancelToken> m_token;
     std::function<void(qint64)> m_onBlock;
 };
@@ -264,10 +275,10 @@ struct UploadOutcome {
 // What the uploads of one send share.
 struct SendContext {
     std::shared_ptr<CancelToken> token;
-    ConnectionPool pool;
+    UploadClients clients;
     OutgoingSession &session;
     SpeedMeter meter;
-    LanTransferClient::Timeouts timeouts;
+    LanTransferTimeouts timeouts;
     QString sessionId;
 };
 
@@ -288,22 +299,17 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
             sinceReport->emplace().start();
             context.session.reportBytes(id, offset + *sent, context.meter.bytesPerSecond());
         };
-        auto body = std::make_unique<UploadBody>(*item.localPath(), offset, item.size() - offset, context.token,
-                                                 std::move(onBlock));
-
-        std::unique_ptr<HttpClientConnection> connection = context.pool.take();
-        if (!connection->isOpen())
-            co_await connection->open(context.timeouts.connect);
         HttpClientRequest request{"POST",
                                   "/api/localsend/v2/upload?" + queryPair("sessionId", context.sessionId) + '&' +
                                       queryPair("fileId", item.id()) + '&' + queryPair("token", fileToken),
                                   {{"Content-Type", "application/octet-stream"}},
-                                  {}};
+                                  {},
+                                  std::make_shared<UploadBody>(*item.localPath(), offset, context.token, onBlock)};
         if (offset > 0)
             request.headers.append({"X-ZelVan-Offset", QByteArray::number(offset)});
-        const HttpClientResponse response =
-            co_await connection->send(std::move(request), std::move(body), {context.timeouts.upload, kMaxUploadAnswer});
-        context.pool.give(std::move(connection));
+        std::unique_ptr<HttpClient> client = context.clients.take();
+        const HttpClientResponse response = co_await sendRequest(*client, std::move(request));
+        context.clients.give(std::move(client));
         if (response.status != 200)
             throw TransferStateError(u"upload failed with HTTP "_qs + QString::number(response.status));
         context.session.reportBytes(item.id(), item.size(), context.meter.bytesPerSecond());
@@ -311,7 +317,7 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
     } catch (const ClientCancelledException &error) {
         co_return UploadOutcome{UploadOutcome::Kind::cancelled, textOf(error)};
     } catch (const HttpClientError &error) {
-        if (error.kind() == HttpClientError::Kind::Tls)
+        if (error.kind() == HttpClientError::Kind::Handshake)
             co_return UploadOutcome{UploadOutcome::Kind::failed, textOf(TransferCertificateException(textOf(error)))};
         co_return UploadOutcome{UploadOutcome::Kind::failed, textOf(error)};
     } catch (const std::exception &error) {
@@ -340,12 +346,12 @@ QList<QList<TransferFileMeta>> planGroups(const QList<TransferFileMeta> &accepte
 }
 
 // Tells the receiver that the send was cancelled; the answer and any failure are ignored.
-QCoro::Task<void> postCancel(HttpEndpoint endpoint, std::optional<HttpClientIdentity> identity, QString sessionId) {
+QCoro::Task<void> postCancel(PeerEndpoint endpoint, QString sessionId) {
     try {
-        HttpClientConnection connection(std::move(endpoint), std::move(identity));
-        co_await connection.open(kCancelCallLimit);
-        co_await connection.send({"POST", "/api/localsend/v2/cancel?" + queryPair("sessionId", sessionId), {}, {}},
-                                 nullptr, {kCancelCallLimit, kMaxUploadAnswer});
+        HttpClient client(endpoint.host, endpoint.port,
+                          withLimits(endpoint.options, kCancelCallLimit, kCancelCallLimit, kMaxUploadAnswer));
+        HttpClientRequest request{"POST", "/api/localsend/v2/cancel?" + queryPair("sessionId", sessionId), {}, {}, nullptr};
+        co_await sendRequest(client, std::move(request));
     } catch (...) {
     }
 }
@@ -374,45 +380,47 @@ TransferCertificateException::TransferCertificateException(const QString &handsh
           (u"TransferCertificateException: peer certificate fingerprint mismatch: "_qs + handshakeError).toStdString()),
       m_message(u"peer certificate fingerprint mismatch: "_qs + handshakeError) {}
 
-LanTransferClient::LanTransferClient(std::optional<HttpClientIdentity> identity, Timeouts timeouts)
+LanTransferClient::LanTransferClient(std::optional<ClientCertificate> identity, LanTransferTimeouts timeouts)
     : m_identity(std::move(identity)), m_timeouts(timeouts) {}
 
 QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arguments) const {
     const std::shared_ptr<CancelToken> token =
         arguments.cancelToken ? arguments.cancelToken : std::make_shared<CancelToken>();
-    const HttpEndpoint endpoint = endpointOf(arguments.target);
-    const std::optional<HttpClientIdentity> identity = m_identity;
-    const Timeouts timeouts = m_timeouts;
+    const PeerEndpoint endpoint = endpointOf(arguments.target, m_identity);
+    const LanTransferTimeouts timeouts = m_timeouts;
     const QList<TransferFileMeta> items = co_await withSha256IfSmall(arguments.files);
     OutgoingSession session(arguments.target, items, std::move(arguments.onUpdate));
-    SendContext context{token, ConnectionPool(endpoint, identity), session, SpeedMeter(), timeouts, {}};
+    SendContext context{token,
+                        UploadClients(withLimits(endpoint.options, timeouts.connect, timeouts.upload, kMaxUploadAnswer),
+                                      endpoint),
+                        session,
+                        SpeedMeter(),
+                        timeouts,
+                        {}};
 
     // Asking the receiver. Its user may take a minute to decide; a cancel meanwhile drops the connection.
     HttpClientResponse answer;
     {
-        std::unique_ptr<HttpClientConnection> connection = context.pool.take();
-        ListenerGuard listener(*token, [raw = connection.get()] { raw->abort(); });
+        HttpClient client(endpoint.host, endpoint.port,
+                          withLimits(endpoint.options, timeouts.connect, timeouts.prepare, kMaxPrepareAnswer));
+        ListenerGuard listener(*token, [&client] { client.abort(); });
         if (token->isCancelled())
             co_return session.end(TransferStatus::cancelled);
         QByteArray target = "/api/localsend/v2/prepare-upload";
         // The PIN travels only inside TLS.
-        if (arguments.pin && !arguments.pin->isEmpty() && endpoint.tls)
+        if (arguments.pin && !arguments.pin->isEmpty() && endpoint.options.tls)
             target += '?' + queryPair("pin", *arguments.pin);
+        HttpClientRequest request{"POST", target, {{"Content-Type", "application/json; charset=utf-8"}},
+                                  serializeJson(encodePrepareUploadRequest(arguments.self, items)), nullptr};
         try {
-            co_await connection->open(timeouts.connect);
-            answer = co_await connection->send({"POST",
-                                                target,
-                                                {{"Content-Type", "application/json; charset=utf-8"}},
-                                                serializeJson(encodePrepareUploadRequest(arguments.self, items))},
-                                               nullptr, {timeouts.prepare, kMaxPrepareAnswer});
+            answer = co_await sendRequest(client, std::move(request));
         } catch (const HttpClientError &error) {
-            if (error.kind() == HttpClientError::Kind::Tls)
+            if (error.kind() == HttpClientError::Kind::Handshake)
                 throw TransferCertificateException(textOf(error));
             if (token->isCancelled())
                 co_return session.end(TransferStatus::cancelled);
             throw;
         }
-        context.pool.give(std::move(connection));
     }
 
     switch (answer.status) {
@@ -486,7 +494,7 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
     }
 
     if (cancelled) {
-        postCancel(endpoint, identity, accepted->sessionId());
+        postCancel(endpoint, accepted->sessionId());
         co_return session.end(TransferStatus::cancelled);
     }
     co_return session.end(failed ? TransferStatus::failed : TransferStatus::completed);

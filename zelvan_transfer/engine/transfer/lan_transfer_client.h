@@ -4,9 +4,10 @@
 #include "zelvan_transfer/core/models/transfer_file.h"
 #include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/transfer/cancel_token.h"
-#include "zelvan_transfer/engine/http/http_client_connection.h"
 
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -43,6 +44,20 @@ public:
     explicit TransferStateError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The certificate and key this device presents when a receiver asks who is calling.
+struct ClientCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// Limits for opening each connection, for the prepare-upload answer (the receiver's user may take a
+// minute to decide) and for an upload's answer once its body is sent.
+struct LanTransferTimeouts {
+    std::chrono::milliseconds connect{10'000};
+    std::chrono::milliseconds prepare{65'000};
+    std::chrono::milliseconds upload{60'000};
+};
+
 struct SendFilesArguments {
     std::shared_ptr<CancelToken> cancelToken;
     QList<TransferFileMeta> files;
@@ -57,21 +72,15 @@ struct SendFilesArguments {
 // bytes already. Every change goes to onUpdate as a new session snapshot. Holds no state between sends.
 class LanTransferClient {
 public:
-    struct Timeouts {
-        std::chrono::milliseconds connect{10'000};
-        std::chrono::milliseconds prepare{65'000};
-        std::chrono::milliseconds upload{60'000};
-    };
-
-    explicit LanTransferClient(std::optional<HttpClientIdentity> identity = std::nullopt, Timeouts timeouts = {});
+    explicit LanTransferClient(std::optional<ClientCertificate> identity = std::nullopt, LanTransferTimeouts timeouts = {});
 
     // Resolves to the last snapshot (completed, failed, cancelled or rejected). Fails with
     // TransferAuthException, TransferCertificateException, TransferStateError or the network error itself.
     QCoro::Task<TransferSession> sendFiles(SendFilesArguments arguments) const;
 
 private:
-    std::optional<HttpClientIdentity> m_identity;
-    Timeouts m_timeouts;
+    std::optional<ClientCertificate> m_identity;
+    LanTransferTimeouts m_timeouts;
 };
 
 } // namespace transfer

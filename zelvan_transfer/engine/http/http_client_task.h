@@ -1,10 +1,14 @@
 #pragma once
 
+#include "zelvan_transfer/engine/http/http_client.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <utility>
 
 namespace transfer {
@@ -36,5 +40,18 @@ private:
     Start m_start;
     std::optional<T> m_value;
 };
+
+// One request on a client, awaited: the answer, or the client's error (or the body source's) rethrown.
+inline QCoro::Task<HttpClientResponse> sendRequest(HttpClient &client, HttpClientRequest request) {
+    using Outcome = std::pair<std::optional<HttpClientResponse>, std::exception_ptr>;
+    Outcome outcome = co_await Completion<Outcome>([&](Completion<Outcome>::Done done) {
+        client.send(std::move(request), [done](std::optional<HttpClientResponse> response, std::exception_ptr error) {
+            done({std::move(response), error});
+        });
+    });
+    if (outcome.second)
+        std::rethrow_exception(outcome.second);
+    co_return std::move(*outcome.first);
+}
 
 } // namespace transfer
