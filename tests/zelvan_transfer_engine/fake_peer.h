@@ -21,7 +21,9 @@ public:
         transfer::HttpHeaders headers;
         QByteArray body;
         QSslCertificate clientCertificate;
-        QString queryValue(const QString &name) const { return query.queryItemValue(name, QUrl::FullyDecoded); }
+        QString queryValue(const QString &name) const {
+            return query.queryItemValue(name, QUrl::FullyDecoded);
+        }
     };
     // Called once the whole body arrived; must answer the exchange, now or later.
     using Answer = std::function<void(transfer::HttpExchange *exchange, const Seen &seen)>;
@@ -35,11 +37,17 @@ public:
     static QSslCertificate certificate(const QString &who) {
         return QSslCertificate(fixture(who + u".cert.pem"_qs), QSsl::Pem);
     }
-    static QSslKey key(const QString &who) { return QSslKey(fixture(who + u".key.pem"_qs), QSsl::Rsa, QSsl::Pem); }
-    static QString fingerprintOf(const QString &who) { return transfer::Sha256::hexOf(certificate(who).toDer()); }
+    static QSslKey key(const QString &who) {
+        return QSslKey(fixture(who + u".key.pem"_qs), QSsl::Rsa, QSsl::Pem);
+    }
+    static QString fingerprintOf(const QString &who) {
+        return transfer::Sha256::hexOf(certificate(who).toDer());
+    }
 
     // `who` names the certificate fixture the server presents; empty serves plain HTTP.
-    explicit FakePeer(const QString &who = u"peer_a"_qs, QObject *parent = nullptr) : QObject(parent), m_who(who) {
+    explicit FakePeer(const QString &who = u"peer_a"_qs, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_who(who) {
         m_server.setFallback([this](transfer::HttpExchange *exchange) { receive(exchange); });
         std::optional<QSslConfiguration> tls;
         if (!who.isEmpty()) {
@@ -93,8 +101,8 @@ private:
             },
             [this, exchange, body] {
                 const transfer::HttpRequest &request = exchange->request();
-                Seen entry{request.method, request.path, request.query, request.headers, *body,
-                           request.peerCertificate};
+                Seen entry{request.method,  request.path, request.query,
+                           request.headers, *body,        request.peerCertificate};
                 seen.append(entry);
                 const auto handler = m_answers.constFind(request.method + ' ' + request.path);
                 if (handler == m_answers.constEnd())

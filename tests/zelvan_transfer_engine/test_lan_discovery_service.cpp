@@ -1,5 +1,6 @@
 #include "fake_peer.h"
 #include "private_network.h"
+#include "tests/support/wait_for_task.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 
@@ -64,7 +65,8 @@ class TestLanDiscoveryService : public QObject {
     qint64 m_step = 0;
     quint16 m_port = 0;
 
-    std::unique_ptr<LanDiscoveryService> service(std::chrono::milliseconds pruneInterval = std::chrono::hours(1)) {
+    std::unique_ptr<LanDiscoveryService>
+    service(std::chrono::milliseconds pruneInterval = std::chrono::hours(1)) {
         DiscoveryEnvironment environment;
         environment.multicastInterfaces = [] { return QList<QNetworkInterface>{loopback()}; };
         environment.broadcastAddresses = [] { return QList<QHostAddress>{}; };
@@ -95,14 +97,18 @@ private Q_SLOTS:
 
     void announcesItselfWithKeysInOrder() {
         QUdpSocket listener;
-        QVERIFY(listener.bind(QHostAddress::AnyIPv4, m_port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        QVERIFY(listener.bind(QHostAddress::AnyIPv4, m_port,
+                              QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
         QVERIFY(listener.joinMulticastGroup(kGroup, loopback()));
         auto discovery = service();
         discovery->start(device(u"self"_qs, u"Me"_qs, 4000, true));
         QTRY_VERIFY(listener.hasPendingDatagrams());
         const QByteArray text = listener.receiveDatagram().data();
-        QCOMPARE(text, QByteArray(R"({"alias":"Me","version":"2.1","deviceModel":"linux","deviceType":"desktop",)"
-                                  R"("fingerprint":"self","port":4000,"protocol":"https","download":true,"announce":true})"));
+        QCOMPARE(
+            text,
+            QByteArray(
+                R"({"alias":"Me","version":"2.1","deviceModel":"linux","deviceType":"desktop",)"
+                R"("fingerprint":"self","port":4000,"protocol":"https","download":true,"announce":true})"));
     }
 
     void answersOnlyAnnouncementsThatAskForIt_data() {
@@ -200,7 +206,8 @@ private Q_SLOTS:
     }
 
     void probeAcceptsOnlyAnswersThatMatchTheirCertificate_data() {
-        QTest::addColumn<QString>("claimed"); // the fingerprint the info answer claims; "cert" for the real one
+        QTest::addColumn<QString>(
+            "claimed"); // the fingerprint the info answer claims; "cert" for the real one
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body"); // replaces the answer when not empty
         QTest::addColumn<bool>("found");
@@ -217,13 +224,15 @@ private Q_SLOTS:
         FakePeer https;
         const QString fingerprint = claimed == u"cert"_qs ? https.fingerprint() : claimed;
         https.answer("GET", kInfo, status,
-                     body.isEmpty() ? serializeJson(encodeAnnouncement(device(fingerprint, u"Typed"_qs, 1), false)) : body);
+                     body.isEmpty()
+                         ? serializeJson(encodeAnnouncement(device(fingerprint, u"Typed"_qs, 1), false))
+                         : body);
         https.answer("POST", kRegister, 200);
         auto discovery = service();
         discovery->start(device(u"self"_qs, u"Me"_qs, 4000));
 
         const std::optional<PeerDevice> result =
-            QCoro::waitFor(discovery->probeAddress(u"127.0.0.1"_qs, https.port(), true));
+            waitForTask(discovery->probeAddress(u"127.0.0.1"_qs, https.port(), true));
         QCOMPARE(result.has_value(), found);
         QCOMPARE(discovery->currentPeers().size(), found ? 1 : 0);
         if (!found)

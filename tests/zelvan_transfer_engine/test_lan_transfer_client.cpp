@@ -1,4 +1,5 @@
 #include "fake_peer.h"
+#include "task_outcome.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
@@ -45,14 +46,16 @@ FakePeer::Answer acceptAll(const QHash<QString, qint64> &offsets = {}, const QSt
         OrderedMap<qint64> resume;
         for (auto it = offsets.begin(); it != offsets.end(); ++it)
             resume.insert(it.key(), it.value());
-        exchange->respond(HttpResponse::json(200, encodePrepareUploadResponse(u"session-1"_qs, tokens, resume)));
+        exchange->respond(
+            HttpResponse::json(200, encodePrepareUploadResponse(u"session-1"_qs, tokens, resume)));
     };
 }
 
 struct Outcome {
-    std::optional<TransferSession> result;
-    std::exception_ptr error;
+    std::shared_ptr<TaskOutcome<TransferSession>> task;
     QList<TransferSession> updates;
+    const std::optional<TransferSession> &result() const { return task->value; }
+    std::exception_ptr error() const { return task->error; }
 };
 
 } // namespace
@@ -61,7 +64,8 @@ class TestLanTransferClient : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    LanTransferClient m_client{ClientCertificate{FakePeer::certificate(u"peer_b"_qs), FakePeer::key(u"peer_b"_qs)}};
+    LanTransferClient m_client{
+        ClientCertificate{FakePeer::certificate(u"peer_b"_qs), FakePeer::key(u"peer_b"_qs)}};
 
     // A file of `size` bytes: a counting pattern when small, a sparse file of zeros when large.
     TransferFileMeta file(const QString &id, qint64 size) {
@@ -93,19 +97,17 @@ class TestLanTransferClient : public QObject {
                                    std::shared_ptr<CancelToken> token = std::make_shared<CancelToken>(),
                                    std::optional<QString> pin = std::nullopt) {
         auto outcome = std::make_shared<Outcome>();
-        auto task = m_client.sendFiles({.cancelToken = token,
-                                        .files = std::move(files),
-                                        .onUpdate = [outcome](const TransferSession &s) { outcome->updates << s; },
-                                        .pin = pin,
-                                        .self = self(),
-                                        .target = target});
-        QCoro::connect(std::move(task).then([outcome](TransferSession s) { outcome->result = s; },
-                                            [outcome](const std::exception &) { outcome->error = std::current_exception(); }),
-                       this, [] {});
+        outcome->task = startTask(m_client.sendFiles(
+            {.cancelToken = token,
+             .files = std::move(files),
+             .onUpdate = [outcome = outcome.get()](const TransferSession &s) { outcome->updates << s; },
+             .pin = pin,
+             .self = self(),
+             .target = target}));
         return outcome;
     }
 
-    static bool ended(const std::shared_ptr<Outcome> &outcome) { return outcome->result || outcome->error; }
+    static bool ended(const std::shared_ptr<Outcome> &outcome) { return outcome->task->done; }
 
     static const FileTransferProgress &progress(const TransferSession &session, const QString &id) {
         return *session.progressByFile().find(id);
@@ -120,7 +122,8 @@ private Q_SLOTS:
         const qint64 k = 1024;
         QTest::newRow("large file alone, small ones by three")
             << QList<qint64>{k, k, 10 * MiB, k, k, k, k}
-            << QList<QStringList>{{u"f0"_qs, u"f1"_qs}, {u"f2"_qs}, {u"f3"_qs, u"f4"_qs, u"f5"_qs}, {u"f6"_qs}};
+            << QList<QStringList>{
+                   {u"f0"_qs, u"f1"_qs}, {u"f2"_qs}, {u"f3"_qs, u"f4"_qs, u"f5"_qs}, {u"f6"_qs}};
         QTest::newRow("8 MiB goes alone, one byte less does not")
             << QList<qint64>{8 * MiB - 1, 8 * MiB, k, k}
             << QList<QStringList>{{u"f0"_qs}, {u"f1"_qs}, {u"f2"_qs, u"f3"_qs}};
@@ -151,12 +154,12 @@ private Q_SLOTS:
                     exchange->respond(HttpResponse::empty(200));
         }
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->result);
-        QCOMPARE(outcome->result->status(), TransferStatus::completed);
-        QCOMPARE(outcome->result->sessionId(), u"session-1"_qs);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(outcome->result()->sessionId(), u"session-1"_qs);
         for (const TransferFileMeta &item : files) {
-            QCOMPARE(progress(*outcome->result, item.id()).state(), FileTransferState::completed);
-            QCOMPARE(progress(*outcome->result, item.id()).savedPath(), item.localPath());
+            QCOMPARE(progress(*outcome->result(), item.id()).state(), FileTransferState::completed);
+            QCOMPARE(progress(*outcome->result(), item.id()).savedPath(), item.localPath());
         }
         for (const FakePeer::Seen &upload : peer.all(kUpload))
             QCOMPARE(upload.body.size(), sizes.at(upload.queryValue(u"fileId"_qs).mid(1).toInt()));
@@ -165,14 +168,16 @@ private Q_SLOTS:
     void smallFilesCarryTheirHash() {
         FakePeer peer;
         peer.answer("POST", kPrepare, 403);
-        const auto outcome = start(device(peer.fingerprint(), peer.port()),
-                                   {file(u"at"_qs, 32 * MiB), file(u"over"_qs, 32 * MiB + 1), text(u"t"_qs, u"hi"_qs)});
+        const auto outcome =
+            start(device(peer.fingerprint(), peer.port()),
+                  {file(u"at"_qs, 32 * MiB), file(u"over"_qs, 32 * MiB + 1), text(u"t"_qs, u"hi"_qs)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->result);
-        QCOMPARE(outcome->result->status(), TransferStatus::rejected);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::rejected);
         QCOMPARE(outcome->updates.size(), 1);
         const Json files = parseJson(peer.all(kPrepare).constFirst().body)->at("files");
-        const QByteArray zeros = QCryptographicHash::hash(QByteArray(32 * MiB, '\0'), QCryptographicHash::Sha256).toHex();
+        const QByteArray zeros =
+            QCryptographicHash::hash(QByteArray(32 * MiB, '\0'), QCryptographicHash::Sha256).toHex();
         QCOMPARE(QByteArray::fromStdString(files.at("at").at("sha256").get<std::string>()), zeros);
         QVERIFY(!files.at("over").contains("sha256"));
         QVERIFY(!files.at("t").contains("sha256"));
@@ -197,9 +202,9 @@ private Q_SLOTS:
         const TransferFileMeta item = file(u"f"_qs, 5000);
         const auto outcome = start(device(peer.fingerprint(), peer.port()), {item, file(u"left-out"_qs, 10)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->result);
-        QCOMPARE(outcome->result->status(), TransferStatus::completed);
-        QCOMPARE(progress(*outcome->result, u"left-out"_qs).state(), FileTransferState::skipped);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(progress(*outcome->result(), u"left-out"_qs).state(), FileTransferState::skipped);
         QCOMPARE(progress(outcome->updates.constFirst(), u"f"_qs).transferredBytes(), offset);
 
         const FakePeer::Seen upload = peer.all(kUpload).constFirst();
@@ -207,7 +212,8 @@ private Q_SLOTS:
         QCOMPARE(upload.queryValue(u"token"_qs), u"token-f"_qs);
         QCOMPARE(findHeader(upload.headers, "X-ZelVan-Offset"),
                  offset > 0 ? std::optional(QByteArray::number(offset)) : std::nullopt);
-        QCOMPARE(findHeader(upload.headers, "Content-Length"), std::optional(QByteArray::number(5000 - offset)));
+        QCOMPARE(findHeader(upload.headers, "Content-Length"),
+                 std::optional(QByteArray::number(5000 - offset)));
         QFile original(*item.localPath());
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(upload.body, original.readAll().mid(offset));
@@ -218,11 +224,12 @@ private Q_SLOTS:
     void wrongCertificateStopsBeforeAnyRequest() {
         FakePeer peer(u"peer_a"_qs);
         peer.answer("POST", kPrepare, acceptAll());
-        const auto outcome = start(device(FakePeer::fingerprintOf(u"peer_b"_qs), peer.port()), {file(u"f"_qs, 10)});
+        const auto outcome =
+            start(device(FakePeer::fingerprintOf(u"peer_b"_qs), peer.port()), {file(u"f"_qs, 10)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY_THROWS_EXCEPTION(TransferCertificateException, std::rethrow_exception(outcome->error));
+        QVERIFY_THROWS_EXCEPTION(TransferCertificateException, std::rethrow_exception(outcome->error()));
         try {
-            std::rethrow_exception(outcome->error);
+            std::rethrow_exception(outcome->error());
         } catch (const TransferCertificateException &error) {
             QVERIFY(error.message().startsWith(u"peer certificate fingerprint mismatch: "_qs));
         }
@@ -235,10 +242,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("expected"); // a TransferStatus, or -1 for an exception
         QTest::addColumn<QString>("error");
-        QTest::newRow("401") << 401 << QByteArray() << -1 << u"TransferAuthException: PIN required or incorrect"_qs;
+        QTest::newRow("401") << 401 << QByteArray() << -1
+                             << u"TransferAuthException: PIN required or incorrect"_qs;
         QTest::newRow("403") << 403 << QByteArray() << int(TransferStatus::rejected) << QString();
         QTest::newRow("500") << 500 << QByteArray() << int(TransferStatus::failed) << u"HTTP 500"_qs;
-        QTest::newRow("200 not an answer") << 200 << QByteArray("[]") << -1 << u"malformed prepare-upload response"_qs;
+        QTest::newRow("200 not an answer")
+            << 200 << QByteArray("[]") << -1 << u"malformed prepare-upload response"_qs;
     }
     void prepareAnswers() {
         QFETCH(int, status);
@@ -251,17 +260,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
         if (expected < 0) {
             try {
-                std::rethrow_exception(outcome->error);
+                std::rethrow_exception(outcome->error());
             } catch (const std::exception &failure) {
                 QCOMPARE(QString::fromStdString(failure.what()), error);
             }
             QVERIFY(outcome->updates.isEmpty());
             return;
         }
-        QVERIFY(outcome->result);
-        QCOMPARE(int(outcome->result->status()), expected);
-        QCOMPARE(outcome->result->errorMessage().value_or(QString()), error);
-        QVERIFY(outcome->result->finishedAt().has_value());
+        QVERIFY(outcome->result());
+        QCOMPARE(int(outcome->result()->status()), expected);
+        QCOMPARE(outcome->result()->errorMessage().value_or(QString()), error);
+        QVERIFY(outcome->result()->finishedAt().has_value());
         QCOMPARE(peer.count(kUpload), 0);
     }
 
@@ -270,9 +279,9 @@ private Q_SLOTS:
         peer.answer("POST", kPrepare, 204);
         const auto outcome = start(device(peer.fingerprint(), peer.port()), {text(u"t"_qs, u"hello"_qs)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->result);
-        QCOMPARE(outcome->result->status(), TransferStatus::completed);
-        QCOMPARE(progress(*outcome->result, u"t"_qs).transferredBytes(), 5);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(progress(*outcome->result(), u"t"_qs).transferredBytes(), 5);
         QCOMPARE(peer.count(kUpload), 0);
     }
 
@@ -296,11 +305,12 @@ private Q_SLOTS:
         peer.answer("POST", kUpload, [](HttpExchange *exchange, const FakePeer::Seen &seen) {
             exchange->respond(HttpResponse::empty(seen.queryValue(u"fileId"_qs) == u"f1"_qs ? 500 : 200));
         });
-        const auto outcome = start(device(peer.fingerprint(), peer.port()),
-                                   {file(u"f0"_qs, 10), file(u"f1"_qs, 10), file(u"f2"_qs, 10), file(u"f3"_qs, 10)});
+        const auto outcome =
+            start(device(peer.fingerprint(), peer.port()),
+                  {file(u"f0"_qs, 10), file(u"f1"_qs, 10), file(u"f2"_qs, 10), file(u"f3"_qs, 10)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->result);
-        const TransferSession &session = *outcome->result;
+        QVERIFY(outcome->result());
+        const TransferSession &session = *outcome->result();
         QCOMPARE(session.status(), TransferStatus::failed);
         QCOMPARE(progress(session, u"f0"_qs).state(), FileTransferState::completed);
         QCOMPARE(progress(session, u"f1"_qs).state(), FileTransferState::failed);
@@ -314,16 +324,17 @@ private Q_SLOTS:
     void cancelWhileTheReceiverDecides() {
         FakePeer peer;
         QPointer<HttpExchange> held;
-        peer.answer("POST", kPrepare, [&](HttpExchange *exchange, const FakePeer::Seen &) { held = exchange; });
+        peer.answer("POST", kPrepare,
+                    [&](HttpExchange *exchange, const FakePeer::Seen &) { held = exchange; });
         peer.answer("POST", kCancel, 200);
         auto token = std::make_shared<CancelToken>();
         const auto outcome = start(device(peer.fingerprint(), peer.port()), {file(u"f"_qs, 10)}, token);
         QTRY_VERIFY_WITH_TIMEOUT(held, 20'000);
         token->cancel();
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->result);
-        QCOMPARE(outcome->result->status(), TransferStatus::cancelled);
-        QCOMPARE(outcome->result->sessionId(), QString());
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::cancelled);
+        QCOMPARE(outcome->result()->sessionId(), QString());
         QCOMPARE(outcome->updates.size(), 1);
         QTest::qWait(200);
         QCOMPARE(peer.count(kCancel), 0);
@@ -342,27 +353,29 @@ private Q_SLOTS:
             }
         };
         auto token = std::make_shared<CancelToken>();
-        const auto outcome = start(device(peer.fingerprint(), peer.port()), {file(u"big"_qs, 40 * MiB), file(u"later"_qs, 10)},
-                                   token);
+        const auto outcome = start(device(peer.fingerprint(), peer.port()),
+                                   {file(u"big"_qs, 40 * MiB), file(u"later"_qs, 10)}, token);
         QTRY_VERIFY_WITH_TIMEOUT(paused, 20'000);
         token->cancel();
         paused->resumeBody();
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->result);
-        QCOMPARE(outcome->result->status(), TransferStatus::cancelled);
-        QCOMPARE(progress(*outcome->result, u"big"_qs).state(), FileTransferState::cancelled);
-        QCOMPARE(progress(*outcome->result, u"later"_qs).state(), FileTransferState::pending);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::cancelled);
+        QCOMPARE(progress(*outcome->result(), u"big"_qs).state(), FileTransferState::cancelled);
+        QCOMPARE(progress(*outcome->result(), u"later"_qs).state(), FileTransferState::pending);
         QTRY_COMPARE_WITH_TIMEOUT(peer.count(kCancel), 1, 20'000);
         QCOMPARE(peer.all(kCancel).constFirst().queryValue(u"sessionId"_qs), u"session-1"_qs);
     }
 
     void unreadableFileFailsTheSendBeforeAnyRequest() {
         FakePeer peer;
-        const TransferFileMeta missing({.id = u"m"_qs, .fileName = u"m.bin"_qs, .size = 10,
+        const TransferFileMeta missing({.id = u"m"_qs,
+                                        .fileName = u"m.bin"_qs,
+                                        .size = 10,
                                         .localPath = m_dir.filePath(u"does-not-exist"_qs)});
         const auto outcome = start(device(peer.fingerprint(), peer.port()), {missing});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->error);
+        QVERIFY(outcome->error());
         QVERIFY(peer.seen.isEmpty());
     }
 };

@@ -1,3 +1,4 @@
+#include "tests/support/wait_for_task.h"
 #include "zelvan_transfer/engine/transfer/multi_target_send.h"
 
 #include <QTest>
@@ -8,7 +9,8 @@ using namespace transfer;
 namespace {
 
 PeerDevice peer(const QString &fingerprint, const QString &ip = u"127.0.0.1"_qs, int port = 53317) {
-    return PeerDevice({.fingerprint = fingerprint, .alias = u"peer "_qs + fingerprint, .ip = ip, .port = port});
+    return PeerDevice(
+        {.fingerprint = fingerprint, .alias = u"peer "_qs + fingerprint, .ip = ip, .port = port});
 }
 
 OrderedMap<TransferFileMeta> files(qint64 size) {
@@ -31,7 +33,8 @@ TransferSession ended(const TransferSession &start, TransferStatus status) {
                                 ? file.copyWith({.transferredBytes = file.totalBytes(),
                                                  .state = FileTransferState::completed})
                                 : file);
-    return start.copyWith({.status = status, .progressByFile = progress, .finishedAt = QDateTime::currentDateTime()});
+    return start.copyWith(
+        {.status = status, .progressByFile = progress, .finishedAt = QDateTime::currentDateTime()});
 }
 
 struct Run {
@@ -42,20 +45,25 @@ struct Run {
 Run runBatch(const QList<PeerDevice> &targets, const QHash<QString, Script> &scripts, qint64 fileSize = 100) {
     QList<MultiTargetSendBatch> updates;
     MultiTargetSendOrchestrator orchestrator;
-    auto sendOne = [&](const PeerDevice &target, std::shared_ptr<CancelToken>,
-                       MultiTargetSendOrchestrator::ProgressCallback onProgress) -> QCoro::Task<TransferSession> {
+    auto sendOne =
+        [&](const PeerDevice &target, std::shared_ptr<CancelToken>,
+            MultiTargetSendOrchestrator::ProgressCallback onProgress) -> QCoro::Task<TransferSession> {
         const Script script = scripts.value(multiTargetKeyForPeer(target));
-        const TransferSession start = updates.constFirst().sessionsByTarget().find(multiTargetKeyForPeer(target))
-                                          ->copyWith({.sessionId = u"rx"_qs, .status = TransferStatus::transferring});
+        const TransferSession start =
+            updates.constFirst()
+                .sessionsByTarget()
+                .find(multiTargetKeyForPeer(target))
+                ->copyWith({.sessionId = u"rx"_qs, .status = TransferStatus::transferring});
         onProgress(start);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await pause;
         if (!script.status)
             throw std::runtime_error(script.error.toStdString());
         co_return ended(start, *script.status);
     };
-    MultiTargetSendBatch final = QCoro::waitFor(orchestrator.send(
-        u"broadcast_1"_qs, files(fileSize), [&](const MultiTargetSendBatch &batch) { updates.append(batch); }, sendOne,
-        targets));
+    MultiTargetSendBatch final = waitForTask(orchestrator.send(
+        u"broadcast_1"_qs, files(fileSize), [&](const MultiTargetSendBatch &batch) { updates.append(batch); },
+        sendOne, targets));
     return {final, updates};
 }
 
@@ -86,25 +94,30 @@ private Q_SLOTS:
             ++sends;
             throw std::runtime_error("never");
         };
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 QCoro::waitFor(MultiTargetSendOrchestrator().send(u"b"_qs, files(1), {}, sendOne, targets)));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, waitForTask(MultiTargetSendOrchestrator().send(
+                                                            u"b"_qs, files(1), {}, sendOne, targets)));
         QCOMPARE(sends, 0);
     }
 
     void finalStatusFollowsTheTargets_data() {
-        QTest::addColumn<QList<int>>("outcomes"); // a TransferStatus, or -1 for a send that fails with an error
+        QTest::addColumn<QList<int>>(
+            "outcomes"); // a TransferStatus, or -1 for a send that fails with an error
         QTest::addColumn<MultiTargetSendStatus>("expected");
         const int failedWithError = -1;
-        QTest::newRow("all completed") << QList<int>{int(TransferStatus::completed), int(TransferStatus::completed)}
-                                       << MultiTargetSendStatus::completed;
+        QTest::newRow("all completed")
+            << QList<int>{int(TransferStatus::completed), int(TransferStatus::completed)}
+            << MultiTargetSendStatus::completed;
         QTest::newRow("one error") << QList<int>{int(TransferStatus::completed), failedWithError}
                                    << MultiTargetSendStatus::partialFailure;
-        QTest::newRow("all rejected") << QList<int>{int(TransferStatus::rejected), int(TransferStatus::rejected)}
-                                      << MultiTargetSendStatus::rejected;
-        QTest::newRow("all cancelled") << QList<int>{int(TransferStatus::cancelled), int(TransferStatus::cancelled)}
-                                       << MultiTargetSendStatus::cancelled;
+        QTest::newRow("all rejected")
+            << QList<int>{int(TransferStatus::rejected), int(TransferStatus::rejected)}
+            << MultiTargetSendStatus::rejected;
+        QTest::newRow("all cancelled")
+            << QList<int>{int(TransferStatus::cancelled), int(TransferStatus::cancelled)}
+            << MultiTargetSendStatus::cancelled;
         QTest::newRow("rejected and cancelled")
-            << QList<int>{int(TransferStatus::rejected), int(TransferStatus::cancelled)} << MultiTargetSendStatus::failed;
+            << QList<int>{int(TransferStatus::rejected), int(TransferStatus::cancelled)}
+            << MultiTargetSendStatus::failed;
         QTest::newRow("completed and rejected")
             << QList<int>{int(TransferStatus::completed), int(TransferStatus::rejected)}
             << MultiTargetSendStatus::partialFailure;
@@ -133,10 +146,12 @@ private Q_SLOTS:
             const QString key = u"fp"_qs + QString::number(index);
             const TransferSession *failed = run.final.sessionsByTarget().find(key);
             QCOMPARE(failed->status(), TransferStatus::failed);
-            QCOMPARE(*run.final.errorsByTarget().find(key), u"TransferAuthException: PIN required or incorrect"_qs);
+            QCOMPARE(*run.final.errorsByTarget().find(key),
+                     u"TransferAuthException: PIN required or incorrect"_qs);
             for (const auto &[id, file] : failed->progressByFile()) {
                 QCOMPARE(file.state(), FileTransferState::failed);
-                QCOMPARE(file.errorMessage(), std::optional(u"TransferAuthException: PIN required or incorrect"_qs));
+                QCOMPARE(file.errorMessage(),
+                         std::optional(u"TransferAuthException: PIN required or incorrect"_qs));
             }
         }
     }
@@ -146,7 +161,8 @@ private Q_SLOTS:
                                                    {peer(u"a"_qs), peer(u"b"_qs)});
         QCOMPARE(batch.totalBytes(), 400);
         const TransferSession a = *batch.sessionsByTarget().find(u"a"_qs);
-        batch = batch.withTargetSession(u"a"_qs, ended(a, TransferStatus::completed).copyWith({.speedBytesPerSec = 50}));
+        batch = batch.withTargetSession(
+            u"a"_qs, ended(a, TransferStatus::completed).copyWith({.speedBytesPerSec = 50}));
         // One target done, the other still waiting for its receiver: waiting, not transferring.
         QCOMPARE(batch.status(), MultiTargetSendStatus::waitingAccept);
         QCOMPARE(batch.completedTargetCount(), 1);

@@ -63,7 +63,10 @@ DiscoveryEnvironment withDefaults(DiscoveryEnvironment environment) {
 
 // No proxy, 3 s to connect and 3 s for the whole answer, at most 64 KiB of it.
 HttpClientOptions callOptions(bool https) {
-    return {.tls = https, .connectTimeout = kHttpLimit, .answerTimeout = kHttpLimit, .maxResponseBody = kMaxHttpBody};
+    return {.tls = https,
+            .connectTimeout = kHttpLimit,
+            .answerTimeout = kHttpLimit,
+            .maxResponseBody = kMaxHttpBody};
 }
 
 // POSTs the own announcement to a peer's register route; the answer is not read and every failure is
@@ -71,10 +74,13 @@ HttpClientOptions callOptions(bool https) {
 QCoro::Task<void> postRegister(PeerDevice peer, PeerDevice self) {
     try {
         HttpClient client(peer.ip(), static_cast<quint16>(peer.port()), callOptions(peer.https()));
-        HttpClientRequest request{"POST", "/api/localsend/v2/register",
+        HttpClientRequest request{"POST",
+                                  "/api/localsend/v2/register",
                                   {{"Content-Type", "application/json; charset=utf-8"}},
-                                  announcementBytes(self, false), nullptr};
-        co_await sendRequest(client, std::move(request));
+                                  announcementBytes(self, false),
+                                  nullptr};
+        QCoro::Task<HttpClientResponse> answer = sendRequest(client, std::move(request));
+        co_await answer;
     } catch (...) {
     }
 }
@@ -82,8 +88,11 @@ QCoro::Task<void> postRegister(PeerDevice peer, PeerDevice self) {
 } // namespace
 
 LanDiscoveryService::LanDiscoveryService(quint16 port, DiscoveryEnvironment environment, QObject *parent)
-    : QObject(parent), m_port(port), m_environment(withDefaults(std::move(environment))),
-      m_announceTimer(new QTimer(this)), m_pruneTimer(new QTimer(this)) {
+    : QObject(parent)
+    , m_port(port)
+    , m_environment(withDefaults(std::move(environment)))
+    , m_announceTimer(new QTimer(this))
+    , m_pruneTimer(new QTimer(this)) {
     connect(m_announceTimer, &QTimer::timeout, this, &LanDiscoveryService::announce);
     connect(m_pruneTimer, &QTimer::timeout, this, &LanDiscoveryService::prune);
 }
@@ -103,7 +112,8 @@ void LanDiscoveryService::start(const PeerDevice &self) {
     }
     socket->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
     for (const QNetworkInterface &interface : m_environment.multicastInterfaces())
-        socket->joinMulticastGroup(m_environment.group, interface); // one interface failing is no reason to stop
+        socket->joinMulticastGroup(m_environment.group,
+                                   interface); // one interface failing is no reason to stop
     connect(socket, &QUdpSocket::readyRead, this, &LanDiscoveryService::readDatagrams);
     m_socket = socket;
 
@@ -220,14 +230,16 @@ std::optional<PeerDevice> LanDiscoveryService::store(const PeerDevice &device) {
     return stored;
 }
 
-QCoro::Task<std::optional<PeerDevice>> LanDiscoveryService::probeAddress(QString host, quint16 port, bool https) {
+QCoro::Task<std::optional<PeerDevice>> LanDiscoveryService::probeAddress(QString host, quint16 port,
+                                                                         bool https) {
     const std::optional<PeerDevice> self = m_self;
     QPointer<LanDiscoveryService> guard(this);
     std::optional<PeerDevice> found;
     try {
         HttpClient client(host, port, callOptions(https));
         HttpClientRequest request{"GET", "/api/localsend/v2/info", {}, {}, nullptr};
-        const HttpClientResponse response = co_await sendRequest(client, std::move(request));
+        QCoro::Task<HttpClientResponse> answer = sendRequest(client, std::move(request));
+        const HttpClientResponse response = co_await answer;
         if (response.status != 200)
             co_return std::nullopt;
         const std::optional<Json> object = parseJson(response.body);

@@ -50,7 +50,8 @@ public:
     static constexpr std::chrono::milliseconds kPeerLifetime{45'000};
     static constexpr int kMaxPeers = 256;
 
-    explicit LanDiscoveryService(quint16 port, DiscoveryEnvironment environment = {}, QObject *parent = nullptr);
+    explicit LanDiscoveryService(quint16 port, DiscoveryEnvironment environment = {},
+                                 QObject *parent = nullptr);
     ~LanDiscoveryService() override;
 
     quint16 port() const { return m_port; }

@@ -22,7 +22,8 @@ public:
     using Done = std::function<void(T)>;
     using Start = std::function<void(Done)>;
 
-    explicit Completion(Start start) : m_start(std::move(start)) {}
+    explicit Completion(Start start)
+        : m_start(std::move(start)) {}
 
     bool await_ready() const noexcept { return false; }
 
@@ -41,14 +42,19 @@ private:
     std::optional<T> m_value;
 };
 
+// GCC 12 may destroy a temporary of a co_await expression twice when the coroutine suspends inside it;
+// the engine's coroutines therefore await only named objects: `auto task = f(...); co_await task;`.
+
 // One request on a client, awaited: the answer, or the client's error (or the body source's) rethrown.
 inline QCoro::Task<HttpClientResponse> sendRequest(HttpClient &client, HttpClientRequest request) {
     using Outcome = std::pair<std::optional<HttpClientResponse>, std::exception_ptr>;
-    Outcome outcome = co_await Completion<Outcome>([&](Completion<Outcome>::Done done) {
-        client.send(std::move(request), [done](std::optional<HttpClientResponse> response, std::exception_ptr error) {
-            done({std::move(response), error});
-        });
+    Completion<Outcome> answered([&](Completion<Outcome>::Done done) {
+        client.send(std::move(request),
+                    [done](std::optional<HttpClientResponse> response, std::exception_ptr error) {
+                        done({std::move(response), error});
+                    });
     });
+    Outcome outcome = co_await answered;
     if (outcome.second)
         std::rethrow_exception(outcome.second);
     co_return std::move(*outcome.first);

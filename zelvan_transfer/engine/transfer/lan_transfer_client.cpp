@@ -2,6 +2,7 @@
 
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 #include "zelvan_transfer/engine/http/http_client_task.h"
 
@@ -27,11 +28,20 @@ constexpr std::chrono::milliseconds kCancelCallLimit{10'000};
 
 class ClientCancelledException : public std::runtime_error {
 public:
-    ClientCancelledException() : std::runtime_error("ClientCancelledException: send cancelled") {}
+    ClientCancelledException()
+        : std::runtime_error("ClientCancelledException: send cancelled") {}
 };
 
 QString textOf(const std::exception &error) {
     return QString::fromStdString(error.what());
+}
+
+// With pinning, a failed handshake means the peer's certificate is not the one it announced.
+bool isHandshakeFailure(const std::exception &error) {
+    if (dynamic_cast<const TlsHandshakeException *>(&error))
+        return true;
+    const auto *client = dynamic_cast<const HttpClientError *>(&error);
+    return client && client->kind() == HttpClientError::Kind::Handshake;
 }
 
 QByteArray queryPair(const char *name, const QString &value) {
@@ -87,7 +97,7 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
     if (jobs.isEmpty())
         co_return items;
 
-    const auto results = co_await Completion<std::shared_ptr<HashResults>>(
+    Completion<std::shared_ptr<HashResults>> hashed(
         [&](std::function<void(std::shared_ptr<HashResults>)> done) {
             auto shared = std::make_shared<HashResults>();
             shared->hashes.resize(items.size());
@@ -114,10 +124,12 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
                 });
             }
         });
+    const std::shared_ptr<HashResults> results = co_await hashed;
     for (const qsizetype index : jobs) {
         const TransferFileMeta &item = items.at(index);
         if (!results->hashes.at(index))
-            throw TransferStateError(u"cannot read "_qs + item.fileName() + u": "_qs + results->errors.at(index));
+            throw TransferStateError(u"cannot read "_qs + item.fileName() + u": "_qs +
+                                     results->errors.at(index));
         items[index] = item.copyWith({.sha256 = results->hashes.at(index)});
     }
     co_return items;
@@ -136,7 +148,8 @@ PeerEndpoint endpointOf(const PeerDevice &target, const std::optional<ClientCert
     const QString fingerprint = target.fingerprint().trimmed().toLower();
     if (target.https() && fingerprint.isEmpty())
         throw TransferCertificateException(u"the peer announced no certificate fingerprint"_qs);
-    HttpClientOptions options{.tls = target.https(), .pinnedFingerprint = target.https() ? fingerprint : QString()};
+    HttpClientOptions options{.tls = target.https(),
+                              .pinnedFingerprint = target.https() ? fingerprint : QString()};
     if (identity && target.https()) {
         options.localCertificate = identity->certificate;
         options.localKey = identity->key;
@@ -157,7 +170,8 @@ HttpClientOptions withLimits(HttpClientOptions options, std::chrono::millisecond
 class UploadClients {
 public:
     explicit UploadClients(HttpClientOptions options, PeerEndpoint endpoint)
-        : m_endpoint(std::move(endpoint)), m_options(std::move(options)) {}
+        : m_endpoint(std::move(endpoint))
+        , m_options(std::move(options)) {}
 
     std::unique_ptr<HttpClient> take() {
         if (m_idle.empty())
@@ -180,7 +194,8 @@ class OutgoingSession {
 public:
     OutgoingSession(const PeerDevice &target, const QList<TransferFileMeta> &items,
                     std::function<void(const TransferSession &)> onUpdate)
-        : m_session(initial(target, items)), m_onUpdate(std::move(onUpdate)) {}
+        : m_session(initial(target, items))
+        , m_onUpdate(std::move(onUpdate)) {}
 
     const TransferSession &current() const { return m_session; }
 
@@ -248,7 +263,9 @@ class UploadBody : public HttpBodySource {
 public:
     UploadBody(const QString &path, qint64 offset, std::shared_ptr<CancelToken> token,
                std::function<void(qint64)> onBlock)
-        : m_file(path, offset), m_token(std::move(token)), m_onBlock(std::move(onBlock)) {}
+        : m_file(path, offset)
+        , m_token(std::move(token))
+        , m_onBlock(std::move(onBlock)) {}
 
     qint64 size() const override { return m_file.size(); }
 
@@ -282,7 +299,8 @@ struct SendContext {
     QString sessionId;
 };
 
-QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset, QString fileToken) {
+QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset,
+                                     QString fileToken) {
     try {
         if (item.isText())
             co_return UploadOutcome{};
@@ -299,16 +317,18 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
             sinceReport->emplace().start();
             context.session.reportBytes(id, offset + *sent, context.meter.bytesPerSecond());
         };
-        HttpClientRequest request{"POST",
-                                  "/api/localsend/v2/upload?" + queryPair("sessionId", context.sessionId) + '&' +
-                                      queryPair("fileId", item.id()) + '&' + queryPair("token", fileToken),
-                                  {{"Content-Type", "application/octet-stream"}},
-                                  {},
-                                  std::make_shared<UploadBody>(*item.localPath(), offset, context.token, onBlock)};
+        HttpClientRequest request{
+            "POST",
+            "/api/localsend/v2/upload?" + queryPair("sessionId", context.sessionId) + '&' +
+                queryPair("fileId", item.id()) + '&' + queryPair("token", fileToken),
+            {{"Content-Type", "application/octet-stream"}},
+            {},
+            std::make_shared<UploadBody>(*item.localPath(), offset, context.token, onBlock)};
         if (offset > 0)
             request.headers.append({"X-ZelVan-Offset", QByteArray::number(offset)});
         std::unique_ptr<HttpClient> client = context.clients.take();
-        const HttpClientResponse response = co_await sendRequest(*client, std::move(request));
+        QCoro::Task<HttpClientResponse> answered = sendRequest(*client, std::move(request));
+        const HttpClientResponse response = co_await answered;
         context.clients.give(std::move(client));
         if (response.status != 200)
             throw TransferStateError(u"upload failed with HTTP "_qs + QString::number(response.status));
@@ -316,12 +336,10 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
         co_return UploadOutcome{};
     } catch (const ClientCancelledException &error) {
         co_return UploadOutcome{UploadOutcome::Kind::cancelled, textOf(error)};
-    } catch (const HttpClientError &error) {
-        if (error.kind() == HttpClientError::Kind::Handshake)
-            co_return UploadOutcome{UploadOutcome::Kind::failed, textOf(TransferCertificateException(textOf(error)))};
-        co_return UploadOutcome{UploadOutcome::Kind::failed, textOf(error)};
     } catch (const std::exception &error) {
-        co_return UploadOutcome{UploadOutcome::Kind::failed, textOf(error)};
+        const QString text =
+            isHandshakeFailure(error) ? textOf(TransferCertificateException(textOf(error))) : textOf(error);
+        co_return UploadOutcome{UploadOutcome::Kind::failed, text};
     }
 }
 
@@ -350,8 +368,10 @@ QCoro::Task<void> postCancel(PeerEndpoint endpoint, QString sessionId) {
     try {
         HttpClient client(endpoint.host, endpoint.port,
                           withLimits(endpoint.options, kCancelCallLimit, kCancelCallLimit, kMaxUploadAnswer));
-        HttpClientRequest request{"POST", "/api/localsend/v2/cancel?" + queryPair("sessionId", sessionId), {}, {}, nullptr};
-        co_await sendRequest(client, std::move(request));
+        HttpClientRequest request{
+            "POST", "/api/localsend/v2/cancel?" + queryPair("sessionId", sessionId), {}, {}, nullptr};
+        QCoro::Task<HttpClientResponse> answered = sendRequest(client, std::move(request));
+        co_await answered;
     } catch (...) {
     }
 }
@@ -360,7 +380,8 @@ QCoro::Task<void> postCancel(PeerEndpoint endpoint, QString sessionId) {
 class ListenerGuard {
 public:
     ListenerGuard(CancelToken &token, CancelToken::Listener listener)
-        : m_token(token), m_id(token.addListener(std::move(listener))) {}
+        : m_token(token)
+        , m_id(token.addListener(std::move(listener))) {}
     ~ListenerGuard() { m_token.removeListener(m_id); }
     ListenerGuard(const ListenerGuard &) = delete;
     ListenerGuard &operator=(const ListenerGuard &) = delete;
@@ -373,36 +394,42 @@ private:
 } // namespace
 
 TransferAuthException::TransferAuthException(const QString &message)
-    : std::runtime_error((u"TransferAuthException: "_qs + message).toStdString()), m_message(message) {}
+    : std::runtime_error((u"TransferAuthException: "_qs + message).toStdString())
+    , m_message(message) {}
 
 TransferCertificateException::TransferCertificateException(const QString &handshakeError)
     : std::runtime_error(
-          (u"TransferCertificateException: peer certificate fingerprint mismatch: "_qs + handshakeError).toStdString()),
-      m_message(u"peer certificate fingerprint mismatch: "_qs + handshakeError) {}
+          (u"TransferCertificateException: peer certificate fingerprint mismatch: "_qs + handshakeError)
+              .toStdString())
+    , m_message(u"peer certificate fingerprint mismatch: "_qs + handshakeError) {}
 
 LanTransferClient::LanTransferClient(std::optional<ClientCertificate> identity, LanTransferTimeouts timeouts)
-    : m_identity(std::move(identity)), m_timeouts(timeouts) {}
+    : m_identity(std::move(identity))
+    , m_timeouts(timeouts) {}
 
 QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arguments) const {
     const std::shared_ptr<CancelToken> token =
         arguments.cancelToken ? arguments.cancelToken : std::make_shared<CancelToken>();
     const PeerEndpoint endpoint = endpointOf(arguments.target, m_identity);
     const LanTransferTimeouts timeouts = m_timeouts;
-    const QList<TransferFileMeta> items = co_await withSha256IfSmall(arguments.files);
+    QCoro::Task<QList<TransferFileMeta>> hashing = withSha256IfSmall(arguments.files);
+    const QList<TransferFileMeta> items = co_await hashing;
     OutgoingSession session(arguments.target, items, std::move(arguments.onUpdate));
-    SendContext context{token,
-                        UploadClients(withLimits(endpoint.options, timeouts.connect, timeouts.upload, kMaxUploadAnswer),
-                                      endpoint),
-                        session,
-                        SpeedMeter(),
-                        timeouts,
-                        {}};
+    SendContext context{
+        token,
+        UploadClients(withLimits(endpoint.options, timeouts.connect, timeouts.upload, kMaxUploadAnswer),
+                      endpoint),
+        session,
+        SpeedMeter(),
+        timeouts,
+        {}};
 
     // Asking the receiver. Its user may take a minute to decide; a cancel meanwhile drops the connection.
     HttpClientResponse answer;
     {
-        HttpClient client(endpoint.host, endpoint.port,
-                          withLimits(endpoint.options, timeouts.connect, timeouts.prepare, kMaxPrepareAnswer));
+        HttpClient client(
+            endpoint.host, endpoint.port,
+            withLimits(endpoint.options, timeouts.connect, timeouts.prepare, kMaxPrepareAnswer));
         ListenerGuard listener(*token, [&client] { client.abort(); });
         if (token->isCancelled())
             co_return session.end(TransferStatus::cancelled);
@@ -410,12 +437,16 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
         // The PIN travels only inside TLS.
         if (arguments.pin && !arguments.pin->isEmpty() && endpoint.options.tls)
             target += '?' + queryPair("pin", *arguments.pin);
-        HttpClientRequest request{"POST", target, {{"Content-Type", "application/json; charset=utf-8"}},
-                                  serializeJson(encodePrepareUploadRequest(arguments.self, items)), nullptr};
+        HttpClientRequest request{"POST",
+                                  target,
+                                  {{"Content-Type", "application/json; charset=utf-8"}},
+                                  serializeJson(encodePrepareUploadRequest(arguments.self, items)),
+                                  nullptr};
         try {
-            answer = co_await sendRequest(client, std::move(request));
-        } catch (const HttpClientError &error) {
-            if (error.kind() == HttpClientError::Kind::Handshake)
+            QCoro::Task<HttpClientResponse> answered = sendRequest(client, std::move(request));
+            answer = co_await answered;
+        } catch (const std::exception &error) {
+            if (isHandshakeFailure(error))
                 throw TransferCertificateException(textOf(error));
             if (token->isCancelled())
                 co_return session.end(TransferStatus::cancelled);
@@ -428,7 +459,8 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
         break;
     case 204:
         for (const TransferFileMeta &item : items)
-            session.setFile(item.id(), {.transferredBytes = item.size(), .state = FileTransferState::completed});
+            session.setFile(item.id(),
+                            {.transferredBytes = item.size(), .state = FileTransferState::completed});
         co_return session.end(TransferStatus::completed);
     case 401:
         throw TransferAuthException(u"PIN required or incorrect"_qs);
@@ -469,7 +501,8 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
         }
         std::vector<QCoro::Task<UploadOutcome>> running;
         for (const TransferFileMeta &item : group)
-            running.push_back(uploadOne(context, item, offsets.value(item.id()), *accepted->files().find(item.id())));
+            running.push_back(
+                uploadOne(context, item, offsets.value(item.id()), *accepted->files().find(item.id())));
         QList<UploadOutcome> outcomes;
         for (QCoro::Task<UploadOutcome> &upload : running)
             outcomes.append(co_await upload);
@@ -482,10 +515,12 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
                                             .savedPath = item.localPath()});
             } else if (outcome.kind == UploadOutcome::Kind::cancelled || token->isCancelled()) {
                 cancelled = true;
-                session.setFile(item.id(), {.state = FileTransferState::cancelled, .errorMessage = outcome.error});
+                session.setFile(item.id(),
+                                {.state = FileTransferState::cancelled, .errorMessage = outcome.error});
             } else {
                 failed = true;
-                session.setFile(item.id(), {.state = FileTransferState::failed, .errorMessage = outcome.error});
+                session.setFile(item.id(),
+                                {.state = FileTransferState::failed, .errorMessage = outcome.error});
             }
         }
         session.publish();

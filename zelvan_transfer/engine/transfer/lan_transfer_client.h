@@ -41,7 +41,8 @@ private:
 // A failure of the send that is neither of the two above, such as an unusable answer.
 class TransferStateError : public std::runtime_error {
 public:
-    explicit TransferStateError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit TransferStateError(const QString &message)
+        : std::runtime_error(message.toStdString()) {}
 };
 
 // The certificate and key this device presents when a receiver asks who is calling.
@@ -72,7 +73,8 @@ struct SendFilesArguments {
 // bytes already. Every change goes to onUpdate as a new session snapshot. Holds no state between sends.
 class LanTransferClient {
 public:
-    explicit LanTransferClient(std::optional<ClientCertificate> identity = std::nullopt, LanTransferTimeouts timeouts = {});
+    explicit LanTransferClient(std::optional<ClientCertificate> identity = std::nullopt,
+                               LanTransferTimeouts timeouts = {});
 
     // Resolves to the last snapshot (completed, failed, cancelled or rejected). Fails with
     // TransferAuthException, TransferCertificateException, TransferStateError or the network error itself.

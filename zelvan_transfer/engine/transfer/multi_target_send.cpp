@@ -20,7 +20,8 @@ int countSessions(const OrderedMap<TransferSession> &sessions, Predicate predica
 }
 
 template <typename Value>
-Value sumSessions(const OrderedMap<TransferSession> &sessions, const std::function<Value(const TransferSession &)> &of) {
+Value sumSessions(const OrderedMap<TransferSession> &sessions,
+                  const std::function<Value(const TransferSession &)> &of) {
     Value total{};
     for (const auto &entry : sessions)
         total += of(entry.second);
@@ -34,12 +35,15 @@ QString multiTargetKeyForPeer(const PeerDevice &peer) {
     return fingerprint.isEmpty() ? peer.ip() + u':' + QString::number(peer.port()) : fingerprint;
 }
 
-MultiTargetSendBatch MultiTargetSendBatch::initial(const QString &id, const OrderedMap<TransferFileMeta> &files,
-                                                   const QDateTime &startedAt, const QList<PeerDevice> &targets) {
+MultiTargetSendBatch MultiTargetSendBatch::initial(const QString &id,
+                                                   const OrderedMap<TransferFileMeta> &files,
+                                                   const QDateTime &startedAt,
+                                                   const QList<PeerDevice> &targets) {
     OrderedMap<FileTransferProgress> progress;
     for (const auto &[fileId, file] : files)
-        progress.insert(fileId, FileTransferProgress({.fileId = file.id(), .fileName = file.fileName(),
-                                                      .totalBytes = file.size()}));
+        progress.insert(fileId,
+                        FileTransferProgress(
+                            {.fileId = file.id(), .fileName = file.fileName(), .totalBytes = file.size()}));
     OrderedMap<TransferSession> sessions;
     for (const PeerDevice &target : targets) {
         const QString key = multiTargetKeyForPeer(target);
@@ -71,7 +75,8 @@ MultiTargetSendBatch MultiTargetSendBatch::copyWith(const Changes &changes) cons
     return MultiTargetSendBatch(std::move(fields));
 }
 
-MultiTargetSendBatch MultiTargetSendBatch::withTargetSession(const QString &key, const TransferSession &session) const {
+MultiTargetSendBatch MultiTargetSendBatch::withTargetSession(const QString &key,
+                                                             const TransferSession &session) const {
     OrderedMap<TransferSession> sessions = m_fields.sessionsByTarget;
     sessions.insert(key, session);
     return copyWith({.sessionsByTarget = sessions});
@@ -84,9 +89,9 @@ MultiTargetSendBatch MultiTargetSendBatch::withTargetFailure(const QString &key,
         return *this;
     OrderedMap<FileTransferProgress> progress;
     for (const auto &[fileId, file] : session->progressByFile())
-        progress.insert(fileId, isFinal(file.state())
-                                    ? file
-                                    : file.copyWith({.state = FileTransferState::failed, .errorMessage = error}));
+        progress.insert(fileId, isFinal(file.state()) ? file
+                                                      : file.copyWith({.state = FileTransferState::failed,
+                                                                       .errorMessage = error}));
     OrderedMap<QString> errors = m_fields.errorsByTarget;
     errors.insert(key, error);
     OrderedMap<TransferSession> sessions = m_fields.sessionsByTarget;
@@ -106,9 +111,9 @@ MultiTargetSendStatus MultiTargetSendBatch::status() const {
                sessions.size();
     };
     if (countSessions(sessions, [](const TransferSession &s) { return !isFinalStatus(s.status()); }) > 0)
-        return countSessions(sessions, [](const TransferSession &s) {
-                   return s.status() == TransferStatus::transferring;
-               }) > 0
+        return countSessions(
+                   sessions,
+                   [](const TransferSession &s) { return s.status() == TransferStatus::transferring; }) > 0
                    ? MultiTargetSendStatus::transferring
                    : MultiTargetSendStatus::waitingAccept;
     if (all(TransferStatus::completed))
@@ -117,7 +122,8 @@ MultiTargetSendStatus MultiTargetSendBatch::status() const {
         return MultiTargetSendStatus::cancelled;
     if (all(TransferStatus::rejected))
         return MultiTargetSendStatus::rejected;
-    return completedTargetCount() == 0 ? MultiTargetSendStatus::failed : MultiTargetSendStatus::partialFailure;
+    return completedTargetCount() == 0 ? MultiTargetSendStatus::failed
+                                       : MultiTargetSendStatus::partialFailure;
 }
 
 int MultiTargetSendBatch::completedTargetCount() const {
@@ -126,7 +132,8 @@ int MultiTargetSendBatch::completedTargetCount() const {
 }
 
 int MultiTargetSendBatch::terminalTargetCount() const {
-    return countSessions(m_fields.sessionsByTarget, [](const TransferSession &s) { return isFinalStatus(s.status()); });
+    return countSessions(m_fields.sessionsByTarget,
+                         [](const TransferSession &s) { return isFinalStatus(s.status()); });
 }
 
 bool MultiTargetSendBatch::isTerminal() const {
@@ -140,7 +147,8 @@ double MultiTargetSendBatch::speedBytesPerSec() const {
 }
 
 qint64 MultiTargetSendBatch::totalBytes() const {
-    return sumSessions<qint64>(m_fields.sessionsByTarget, [](const TransferSession &s) { return s.totalBytes(); });
+    return sumSessions<qint64>(m_fields.sessionsByTarget,
+                               [](const TransferSession &s) { return s.totalBytes(); });
 }
 
 qint64 MultiTargetSendBatch::transferredBytes() const {
@@ -168,13 +176,17 @@ QCoro::Task<void> runTarget(MultiTargetSendBatch &batch,
             onUpdate(batch);
     };
     try {
-        const TransferSession final = co_await sendOne(target, std::make_shared<CancelToken>(),
-                                                       [&batch, update, key](const TransferSession &snapshot) {
-                                                           update(batch.withTargetSession(key, snapshot));
-                                                       });
+        const auto token = std::make_shared<CancelToken>();
+        const MultiTargetSendOrchestrator::ProgressCallback onProgress =
+            [&batch, update, key](const TransferSession &snapshot) {
+                update(batch.withTargetSession(key, snapshot));
+            };
+        QCoro::Task<TransferSession> sending = sendOne(target, token, onProgress);
+        const TransferSession final = co_await sending;
         update(batch.withTargetSession(key, final));
     } catch (const std::exception &error) {
-        update(batch.withTargetFailure(key, QString::fromStdString(error.what()), QDateTime::currentDateTime()));
+        update(
+            batch.withTargetFailure(key, QString::fromStdString(error.what()), QDateTime::currentDateTime()));
     } catch (...) {
         update(batch.withTargetFailure(key, u"unknown error"_qs, QDateTime::currentDateTime()));
     }
@@ -194,7 +206,8 @@ MultiTargetSendOrchestrator::send(QString batchId, OrderedMap<TransferFileMeta> 
     if (keys.size() != targets.size())
         throw std::invalid_argument("Invalid argument (targets): must be unique devices");
 
-    MultiTargetSendBatch batch = MultiTargetSendBatch::initial(batchId, files, QDateTime::currentDateTime(), targets);
+    MultiTargetSendBatch batch =
+        MultiTargetSendBatch::initial(batchId, files, QDateTime::currentDateTime(), targets);
     if (onUpdate)
         onUpdate(batch);
     std::vector<QCoro::Task<void>> running;

@@ -20,7 +20,15 @@ namespace transfer {
 // "address:port" when it has none.
 QString multiTargetKeyForPeer(const PeerDevice &peer);
 
-enum class MultiTargetSendStatus { waitingAccept, transferring, completed, partialFailure, failed, cancelled, rejected };
+enum class MultiTargetSendStatus {
+    waitingAccept,
+    transferring,
+    completed,
+    partialFailure,
+    failed,
+    cancelled,
+    rejected
+};
 
 // One send of the same items to several peers, with one session per target. Immutable: every change
 // gives a new batch.
@@ -41,7 +49,8 @@ public:
         std::optional<OrderedMap<TransferSession>> sessionsByTarget;
     };
 
-    explicit MultiTargetSendBatch(Fields fields) : m_fields(std::move(fields)) {}
+    explicit MultiTargetSendBatch(Fields fields)
+        : m_fields(std::move(fields)) {}
 
     // Every target waiting for its receiver, each file pending.
     static MultiTargetSendBatch initial(const QString &id, const OrderedMap<TransferFileMeta> &files,
@@ -58,7 +67,8 @@ public:
     MultiTargetSendBatch copyWith(const Changes &changes) const;
     MultiTargetSendBatch withTargetSession(const QString &key, const TransferSession &session) const;
     // A target whose send ended with an error: its unfinished files and its session fail with that text.
-    MultiTargetSendBatch withTargetFailure(const QString &key, const QString &error, const QDateTime &at) const;
+    MultiTargetSendBatch withTargetFailure(const QString &key, const QString &error,
+                                           const QDateTime &at) const;
 
     MultiTargetSendStatus status() const;
     int completedTargetCount() const;
@@ -79,9 +89,8 @@ private:
 class MultiTargetSendOrchestrator {
 public:
     using ProgressCallback = std::function<void(const TransferSession &)>;
-    using SendOne = std::function<QCoro::Task<TransferSession>(const PeerDevice &target,
-                                                               std::shared_ptr<CancelToken> cancelToken,
-                                                               ProgressCallback onProgress)>;
+    using SendOne = std::function<QCoro::Task<TransferSession>(
+        const PeerDevice &target, std::shared_ptr<CancelToken> cancelToken, ProgressCallback onProgress)>;
 
     // Throws std::invalid_argument before sending anything when targets is empty or holds one device twice.
     QCoro::Task<MultiTargetSendBatch> send(QString batchId, OrderedMap<TransferFileMeta> files,
