@@ -36,14 +36,6 @@ QString textOf(const std::exception &error) {
     return QString::fromStdString(error.what());
 }
 
-// With pinning, a failed handshake means the peer's certificate is not the one it announced.
-bool isHandshakeFailure(const std::exception &error) {
-    if (dynamic_cast<const TlsHandshakeException *>(&error))
-        return true;
-    const auto *client = dynamic_cast<const HttpClientError *>(&error);
-    return client && client->kind() == HttpClientError::Kind::Handshake;
-}
-
 QByteArray queryPair(const char *name, const QString &value) {
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
 }
@@ -337,8 +329,9 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
     } catch (const ClientCancelledException &error) {
         co_return UploadOutcome{UploadOutcome::Kind::cancelled, textOf(error)};
     } catch (const std::exception &error) {
-        const QString text =
-            isHandshakeFailure(error) ? textOf(TransferCertificateException(textOf(error))) : textOf(error);
+        const QString text = dynamic_cast<const TlsHandshakeException *>(&error)
+                                 ? textOf(TransferCertificateException(textOf(error)))
+                                 : textOf(error);
         co_return UploadOutcome{UploadOutcome::Kind::failed, text};
     }
 }
@@ -446,7 +439,7 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
             QCoro::Task<HttpClientResponse> answered = sendRequest(client, std::move(request));
             answer = co_await answered;
         } catch (const std::exception &error) {
-            if (isHandshakeFailure(error))
+            if (dynamic_cast<const TlsHandshakeException *>(&error))
                 throw TransferCertificateException(textOf(error));
             if (token->isCancelled())
                 co_return session.end(TransferStatus::cancelled);
