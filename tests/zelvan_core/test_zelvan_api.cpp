@@ -42,6 +42,18 @@ void compareOutcome(const Outcome &actual, const Outcome &expected) {
     QCOMPARE(actual.status, expected.status);
 }
 
+// The current data row's reply ("status", "body") answers `call`, which must end as "expected".
+template <typename Call>
+void checkScriptedReply(Call call) {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(Outcome, expected);
+    FakeService service;
+    service.setReply({.status = status, .body = body});
+    ZelvanApi api(service.baseUrl());
+    compareOutcome(outcomeOf(call(api)), expected);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -88,13 +100,8 @@ private Q_SLOTS:
     }
 
     void postUnwrapsTheEnvelope() {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(Outcome, expected);
-        FakeService service;
-        service.setReply({.status = status, .body = body});
-        ZelvanApi api(service.baseUrl());
-        compareOutcome(outcomeOf(api.post(u"/vek_feedback/ticket"_qs, Json::object())), expected);
+        checkScriptedReply(
+            [](ZelvanApi &api) { return api.post(u"/vek_feedback/ticket"_qs, Json::object()); });
     }
 
     void getJsonReturnsSuccessfulBodies_data() {
@@ -114,13 +121,7 @@ private Q_SLOTS:
     }
 
     void getJsonReturnsSuccessfulBodies() {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(Outcome, expected);
-        FakeService service;
-        service.setReply({.status = status, .body = body});
-        ZelvanApi api(service.baseUrl());
-        compareOutcome(outcomeOf(api.getJson(u"/release/manifest.json"_qs)), expected);
+        checkScriptedReply([](ZelvanApi &api) { return api.getJson(u"/release/manifest.json"_qs); });
     }
 
     void requestsCarryPathHeadersAndBody() {
