@@ -28,9 +28,12 @@ ZelvanApi::ZelvanApi(const QString &baseUrl, ZelvanHttpLimits limits)
     , m_limits(limits) {}
 
 QCoro::Task<ZelvanHttpResult> ZelvanApi::call(QString path, QString method, std::optional<QString> body) {
+    // Arguments are built before the co_await: GCC 12 mishandles temporaries inside a co_await expression.
+    QString url = m_baseUrl + path;
     ZelvanHttpHeaders headers{{QStringLiteral("Accept-Language"), m_acceptLanguage}};
     try {
-        co_return co_await zelvanHttpJson(m_baseUrl + path, method, std::move(headers), std::move(body), m_limits);
+        co_return co_await zelvanHttpJson(std::move(url), std::move(method), std::move(headers),
+                                          std::move(body), m_limits);
     } catch (const ZelvanApiError &) {
         throw;
     } catch (...) {
