@@ -56,6 +56,18 @@ private Q_SLOTS:
         QCOMPARE(transfer::coerceInteger(transfer::presentValue(*object, "v")), expected);
     }
 
+    // A peer can put a list nested many thousand levels deep where a port or size belongs; a value
+    // that is no text and no number is no integer, whatever its depth.
+    void coerceIntegerOfDeepValue() {
+        Json deep;
+        Json *level = &deep;
+        for (int i = 0; i < 100000; ++i) {
+            *level = Json::array({nullptr});
+            level = &(*level)[0];
+        }
+        QCOMPARE(transfer::coerceInteger(&deep), 0);
+    }
+
     void strictReadersTakeFallbackOrThrow() {
         const Json object = *transfer::parseJson(
             R"({"text":"a","nullText":null,"number":3,"float":3.0,"big":18446744073709551615,"flag":true})");
