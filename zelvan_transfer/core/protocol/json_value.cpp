@@ -128,7 +128,8 @@ qint64 coerceInteger(const Json *value) {
         constexpr double kTwoTo63 = 9223372036854775808.0;
         return number >= -kTwoTo63 && number < kTwoTo63 ? qint64(number) : 0;
     }
-    return parseIntegerText(jsonTextForm(*value)).value_or(0);
+    // The text form of a boolean, a list or an object never reads as an integer, so only texts are read.
+    return value->is_string() ? parseIntegerText(value->get<QString>()).value_or(0) : 0;
 }
 
 } // namespace transfer

@@ -55,10 +55,10 @@ QStringList readTextElements(const Json &object, const char *key);
 // The text form of any JSON value: a text as it is, anything else as its JSON text (null gives "null").
 QString jsonTextForm(const Json &value);
 
-// The peer protocol's lenient integer: a JSON integer as it is, another number truncated toward zero,
-// anything else (nullptr for absent) parsed from its text form as an optional sign followed by decimal
-// digits or "0x" and hexadecimal digits, surrounding white space ignored. Whatever does not parse, or
-// lies outside the signed 64-bit range, gives 0.
+// The peer protocol's lenient integer: a JSON integer as it is, another number truncated toward zero, a
+// text parsed as an optional sign followed by decimal digits or "0x" and hexadecimal digits, surrounding
+// white space ignored. Anything else (nullptr for absent), whatever does not parse, and whatever lies
+// outside the signed 64-bit range gives 0.
 qint64 coerceInteger(const Json *value);
 
 } // namespace transfer
