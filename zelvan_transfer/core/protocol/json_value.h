@@ -32,7 +32,9 @@ public:
     explicit JsonDecodeError(const std::string &key);
 };
 
-// Parses UTF-8 JSON text; no value when the text is not valid JSON.
+// Parses UTF-8 JSON text; no value when the text is not valid JSON or nests lists and objects more than 64
+// deep (the system's own documents nest four at most). A repeated key keeps its first place and its last
+// value.
 std::optional<Json> parseJson(QByteArrayView utf8);
 // UTF-8 JSON text without indentation.
 QByteArray serializeJson(const Json &value);
