@@ -41,15 +41,16 @@ struct Outcome {
     bool done = false;
 
     int status() const { return response ? response->status : -1; }
-    std::optional<transfer::HttpClientError::Kind> errorKind() const {
+    template <class Error>
+    bool failedWith() const {
         try {
             if (error)
                 std::rethrow_exception(error);
-        } catch (const transfer::HttpClientError &failure) {
-            return failure.kind();
+        } catch (const Error &) {
+            return true;
         } catch (...) {
         }
-        return std::nullopt;
+        return false;
     }
 };
 
