@@ -20,6 +20,9 @@ missing=()
 for pkg in "${DEBIAN_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
+# Debian's nodejs leaves npm to a package of its own; a nodejs that bundles npm (and conflicts with that
+# package) needs nothing more.
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -27,7 +30,7 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm comes with the nodejs package. The browser test of the Web Drop page drives Debian's chromium through playwright-core.
+# The browser test of the Web Drop page drives Debian's chromium through playwright-core.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 web_tests="$root/tests/web_drop_browser"
 if [[ -f "$web_tests/package.json" && ! -d "$web_tests/node_modules/playwright-core" ]]; then
