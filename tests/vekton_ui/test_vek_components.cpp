@@ -1,10 +1,12 @@
 #include "qml_harness.h"
 #include "vekton_ui/core/motion/motion.h"
+#include "vekton_ui/quick/theme_controller.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -43,6 +45,10 @@ private Q_SLOTS:
     void cleanup() {
         delete harness;
         harness = nullptr;
+        // Back to the default theme at once, for the next test.
+        VekMotion::setAnimationsDisabled(true);
+        VekThemeController::instance()->setDark(false);
+        VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekMotion::setAnimationsDisabled(false);
         const QStringList warnings = QmlHarness::takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
@@ -323,6 +329,37 @@ private Q_SLOTS:
             })"_qs));
         QCOMPARE(harness->find(u"centred"_qs)->property("hasAppBar").toBool(), false);
         QCOMPARE(harness->find(u"listed"_qs)->property("hasAppBar").toBool(), true);
+    }
+
+    void themeChangeMovesThroughTheTokensLerp() {
+        QVERIFY(harness->load(
+            uR"(Rectangle { objectName: "swatch"; anchors.fill: parent; color: Vek.tokens.canvas })"_qs));
+        QQuickItem *swatch = harness->find(u"swatch"_qs);
+        VekThemeController *controller = VekThemeController::instance();
+        auto *motion = controller->findChild<QVariantAnimation *>(u"vekThemeMotion"_qs);
+        QVERIFY(motion);
+        const VekTheme before = controller->theme();
+        controller->setAppearance(VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::rich}));
+        controller->setDark(true);
+        motion->pause();
+        QCOMPARE(motion->duration(), 200);
+        const auto shown = [swatch] { return swatch->property("color").value<QColor>(); };
+        motion->setCurrentTime(0);
+        QCOMPARE(shown(), before.tokens.canvas());
+        motion->setCurrentTime(100);
+        QCOMPARE(shown(), before.lerp(controller->target(), 0.5).tokens.canvas());
+        QVERIFY(shown() != before.tokens.canvas() && shown() != controller->target().tokens.canvas());
+        motion->resume();
+        QTRY_COMPARE(shown(), controller->target().tokens.canvas());
+
+        // Under reduced motion the new theme is there at once.
+        VekMotion::setAnimationsDisabled(true);
+        controller->setDark(false);
+        QCOMPARE(shown(), controller->target().tokens.canvas());
+        QCOMPARE(controller->tokens().canvas(),
+                 VekTokens::resolve(VekBrightness::light,
+                                    VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::rich}))
+                     .canvas());
     }
 
     void reducedMotionOpensDialogsAtOnce() {
