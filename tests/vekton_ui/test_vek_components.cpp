@@ -28,8 +28,10 @@ class TestVekComponents : public QObject {
 private:
     QmlHarness *harness = nullptr;
 
-    QVariant evaluate(const QString &expression) {
-        QQmlExpression e(qmlContext(harness->window()), harness->window(), expression);
+    QVariant evaluate(const QString &expression, QObject *scope = nullptr) {
+        if (!scope)
+            scope = harness->window();
+        QQmlExpression e(qmlContext(scope), scope, expression);
         const QVariant value = e.evaluate();
         if (e.hasError())
             qWarning() << e.error();
@@ -360,6 +362,43 @@ private Q_SLOTS:
                  VekTokens::resolve(VekBrightness::light,
                                     VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::rich}))
                      .canvas());
+    }
+
+    void heroSurfaceHandsReadableTextColoursToItsContents() {
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                Item { objectName: "outside"; width: 10; height: 10 }
+                VekHeroSurface {
+                    objectName: "hero"
+                    Column {
+                        width: parent.width
+                        Item { objectName: "inside"; width: 10; height: 10 }
+                        VekSectionHeader { objectName: "header"; title: "On the gradient" }
+                    }
+                }
+            })"_qs));
+        const auto seen = [this](const QString &name, const QString &token) {
+            return evaluate(u"VekContext.tokens."_qs + token, harness->find(name)).value<QColor>();
+        };
+        const VekTokens &tokens = VekThemeController::instance()->tokens();
+        QVERIFY(tokens.heroSubtle() != tokens.textSecondary());
+        QCOMPARE(seen(u"outside"_qs, u"textSecondary"_qs), tokens.textSecondary());
+        QCOMPARE(seen(u"inside"_qs, u"textSecondary"_qs), tokens.heroSubtle());
+        QCOMPARE(seen(u"inside"_qs, u"textTertiary"_qs), tokens.heroFaint());
+        // Everything else is the theme's.
+        QCOMPARE(seen(u"inside"_qs, u"hairline"_qs), tokens.hairline());
+        QCOMPARE(evaluate(u"children[0].color"_qs, harness->find(u"header"_qs)).value<QColor>(),
+                 tokens.heroSubtle());
+
+        // The contents follow a theme change, and an item moved out of the surface sees the theme again.
+        VekMotion::setAnimationsDisabled(true);
+        VekThemeController::instance()->setDark(true);
+        const VekTokens &dark = VekThemeController::instance()->tokens();
+        QCOMPARE(seen(u"inside"_qs, u"textSecondary"_qs), dark.heroSubtle());
+        QQuickItem *inside = harness->find(u"inside"_qs);
+        inside->setParentItem(harness->find(u"outside"_qs));
+        QCOMPARE(seen(u"inside"_qs, u"textSecondary"_qs), dark.textSecondary());
     }
 
     void reducedMotionOpensDialogsAtOnce() {
