@@ -145,14 +145,14 @@ private Q_SLOTS:
         if (answered) {
             const Json reply = peer.received().constFirst();
             QCOMPARE(reply.at("fingerprint").get<std::string>(), std::string("self"));
-            QCOMPARE(reply.at("announce"), Json(false));
+            QVERIFY(reply.at("announce") == Json(false));
         }
         QTRY_COMPARE(tables.size(), 2);
         QCOMPARE(lastPeers(tables).size(), 2);
         QCOMPARE(lastPeers(tables).constFirst().alias(), u"Marker"_qs);
         QCOMPARE(lastPeers(tables).constLast().ip(), u"127.0.0.1"_qs);
         const Json registered = *parseJson(http.all(kRegister).constFirst().body);
-        QCOMPARE(registered.at("announce"), Json(false));
+        QVERIFY(registered.at("announce") == Json(false));
     }
 
     void ownAnnouncementAndRepeatsWithinASecondGetNoAnswer() {

@@ -1,6 +1,6 @@
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 
-#include "zelvan_transfer/core/network/lan_address.h"
+#include "zelvan_transfer/core/network/lan_addresses.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/engine/http/http_client_task.h"
 

@@ -23,6 +23,9 @@ constexpr qint64 kHashUpToBytes = 32 * 1024 * 1024;
 constexpr qsizetype kGroupSize = 3;
 constexpr qint64 kMaxPrepareAnswer = 8 * 1024 * 1024;
 constexpr qint64 kMaxUploadAnswer = 64 * 1024;
+// Blocks of the file handed to the connection: small enough to stay off the allocator's mmap path, which
+// would fault in fresh pages for every block.
+constexpr qint64 kUploadBlock = 64 * 1024;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 constexpr std::chrono::milliseconds kCancelCallLimit{10'000};
 
@@ -264,7 +267,7 @@ public:
     QByteArray read(qint64 maxBytes) override {
         if (m_token->isCancelled())
             throw ClientCancelledException();
-        QByteArray block = m_file.read(maxBytes);
+        QByteArray block = m_file.read(std::min(maxBytes, kUploadBlock));
         if (!block.isEmpty())
             m_onBlock(block.size());
         return block;
