@@ -17,7 +17,7 @@ Rectangle {
         anchors.centerIn: parent
         text: VekRules.avatarInitial(root.name)
         color: root.pair.foreground
-        font.pixelSize: 19.2
+        font.pixelSize: 19 // 0.4 of the diameter, to the whole pixel
         font.weight: 600
     }
 }

@@ -90,7 +90,7 @@ VekField {
                 visible: root.obscure
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                icon: root.hidden ? "\u{1F441}" : "\u{2298}"
+                icon: root.hidden ? "\u25C9" : "\u25CE"
                 iconSize: 20
                 iconColor: Vek.tokens.textSecondary
                 tooltip: root.hidden ? "Show" : "Hide"

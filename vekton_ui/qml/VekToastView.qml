@@ -10,7 +10,8 @@ Item {
     objectName: "vekToast"
     anchors.fill: parent
     enabled: false
-    z: 1000
+    // Above the popup layer, which sits just under two million.
+    z: 2000000
 
     VekGlass {
         id: pill
