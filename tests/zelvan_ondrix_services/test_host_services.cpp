@@ -70,6 +70,15 @@ private Q_SLOTS:
         QCOMPARE(services->secureStore().folder(), base + u"/.zelvan-ondrix/secure"_qs);
     }
 
+    void serviceAddressFollowsTheEnvironment() {
+        {
+            const ScopedEnvironment address("ZELVAN_SERVICE_URL", u"https://service.example/api/"_qs);
+            QCOMPARE(HostServices::serviceBaseUrl(), u"https://service.example/api/"_qs);
+        }
+        const ScopedEnvironment cleared("ZELVAN_SERVICE_URL", QString());
+        QCOMPARE(HostServices::serviceBaseUrl(), QString());
+    }
+
     // Loading touches no disk; the first appearance change makes the owner-only data folder and its file.
     void loadingOrderTouchesNoDiskUntilAWrite() {
         QTemporaryDir home;

@@ -10,6 +10,12 @@ QString homeDir() {
     return u"."_qs;
 }
 
+QString HostServices::serviceBaseUrl() {
+    if (qEnvironmentVariableIsSet("ZELVAN_SERVICE_URL"))
+        return qEnvironmentVariable("ZELVAN_SERVICE_URL");
+    return QStringLiteral(ZELVAN_SERVICE_URL);
+}
+
 HostServices::HostServices(const QString &dataDir, const QString &defaultSaveDir)
     : m_dataDir(dataDir)
     , m_defaultSaveDir(defaultSaveDir)

@@ -22,6 +22,11 @@ public:
     // Touches no disk: folders come into being with the first file written below them.
     static QCoro::Task<std::unique_ptr<HostServices>> load();
 
+    // The maker's service address for the feedback and update calls: the environment variable
+    // ZELVAN_SERVICE_URL when set, else the build's ZELVAN_SERVICE_URL option (empty unless configured, and
+    // an empty address makes every call fail as "network" without any traffic).
+    static QString serviceBaseUrl();
+
     HostServices(const HostServices &) = delete;
     HostServices &operator=(const HostServices &) = delete;
 
