@@ -126,7 +126,8 @@ private Q_SLOTS:
 
     void requestsCarryPathHeadersAndBody() {
         FakeService service;
-        service.setReply({.body = R"({"code":1})"});
+        // A cookie the service sets is not sent back: the calls carry only the headers named here.
+        service.setReply({.body = R"({"code":1})", .extraHeaders = "Set-Cookie: session=s1; Path=/\r\n"});
         ZelvanApi api(service.baseUrl() + u"///"_qs);
         QCOMPARE(api.baseUrl(), service.baseUrl());
 
@@ -151,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(get.target, QByteArray("/update/check?app=zelvan-ondrix"));
         QCOMPARE(get.headers.value("accept-language"), zelvanDeviceLanguage().toUtf8());
         QVERIFY(!get.headers.contains("content-type"));
+        QVERIFY(!get.headers.contains("cookie"));
         QVERIFY(get.body.isEmpty());
     }
 
