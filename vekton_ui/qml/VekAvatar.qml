@@ -6,7 +6,7 @@ Rectangle {
 
     property string name
     property var seed: 0
-    readonly property var pair: Vek.tokens.accentPairs[VekRules.avatarPairIndex(seed)]
+    readonly property var pair: VekContext.tokens.accentPairs[VekRules.avatarPairIndex(seed)]
 
     width: 48
     height: 48

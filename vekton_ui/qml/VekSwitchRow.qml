@@ -34,9 +34,9 @@ VekListItem {
             // The switch shows the caller's value; a click only asks for the change.
             checkable: false
             palette.dark: Vek.scheme.primary
-            palette.midlight: Vek.tokens.fillSoft
-            palette.light: Vek.tokens.paper
-            palette.mid: Vek.tokens.hairline
+            palette.midlight: VekContext.tokens.fillSoft
+            palette.light: VekContext.tokens.paper
+            palette.mid: VekContext.tokens.hairline
             onClicked: root.toggle()
         }
         TapHandler {
