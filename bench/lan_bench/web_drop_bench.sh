@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Web Drop throughput: curl downloads a 1 GiB staged file from `lan_bench webdrop` and uploads one to it in
 # receive mode, on 127.0.0.1. Prints the rates and the server's peak resident memory; asserts nothing.
-# Usage: bench/web_drop_bench.sh LAN_BENCH [WORK_DIR]
+# Usage: bench/lan_bench/web_drop_bench.sh LAN_BENCH [WORK_DIR]
 set -euo pipefail
 lan_bench=${1:?usage: web_drop_bench.sh LAN_BENCH [WORK_DIR]}
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/web-drop-bench.XXXXXX")

@@ -1,4 +1,4 @@
-#include "bench/web_drop_command.h"
+#include "bench/lan_bench/web_drop_command.h"
 
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
