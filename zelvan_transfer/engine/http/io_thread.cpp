@@ -3,24 +3,35 @@
 namespace transfer {
 
 namespace {
-IoThread *g_instance = nullptr;
-}
+IoThread *g_files = nullptr;
+IoThread *g_hashing = nullptr;
+} // namespace
 
 IoThread &IoThread::instance() {
-    if (!g_instance) {
-        g_instance = new IoThread;
-        qAddPostRoutine(&IoThread::stop);
+    return started(g_files, "zelvan-io");
+}
+
+IoThread &IoThread::hashing() {
+    return started(g_hashing, "zelvan-hash");
+}
+
+IoThread &IoThread::started(IoThread *&slot, const char *name) {
+    if (!slot) {
+        if (!g_files && !g_hashing)
+            qAddPostRoutine(&IoThread::stop);
+        slot = new IoThread(QString::fromLatin1(name));
     }
-    return *g_instance;
+    return *slot;
 }
 
 void IoThread::stop() {
-    delete std::exchange(g_instance, nullptr);
+    delete std::exchange(g_hashing, nullptr);
+    delete std::exchange(g_files, nullptr);
 }
 
-IoThread::IoThread()
+IoThread::IoThread(const QString &name)
     : m_context(new QObject) {
-    m_thread.setObjectName(QStringLiteral("zelvan-io"));
+    m_thread.setObjectName(name);
     m_context->moveToThread(&m_thread);
     m_thread.start();
 }
