@@ -25,7 +25,8 @@ double peakRssMiB();
 // A fresh identity made for this run only.
 transfer::TlsIdentity benchIdentity();
 transfer::ClientCertificate clientCertificateOf(const transfer::TlsIdentity &identity);
-transfer::PeerDevice benchDevice(const transfer::TlsIdentity &identity, const QString &alias, int port = 0);
+transfer::PeerDevice benchDevice(const transfer::TlsIdentity &identity, const QString &alias,
+                                 int port = 53317);
 
 QString statusName(transfer::TransferStatus status);
 

@@ -1,5 +1,6 @@
 #include "bench/lan_bench/bench_support.h"
 #include "bench/lan_bench/sending_commands.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 #include "zelvan_transfer/engine/transfer/multi_target_send.h"
 
@@ -19,44 +20,51 @@ namespace {
 
 constexpr qint64 kChunk = 1024 * 1024;
 
-// A receiver with a thread of its own, as if it ran on another machine: every object of it lives there.
-class ReceiverOnThread {
+// The receivers, on a thread and event loop of their own as if they ran on another machine. They share
+// that one loop, as the engine's receiving side expects; the sender keeps the main thread.
+class ReceiversOnThread {
 public:
-    ReceiverOnThread(const TlsIdentity &identity, const QString &saveDir) {
+    ReceiversOnThread() {
+        IoThread::instance(); // made here first: the receivers' thread only uses it
         m_thread.start();
         m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_context,
-            [&] {
-                LanTransferServer::Options options;
-                options.decideIncoming = [](const PeerDevice &, const OrderedMap<TransferFileMeta> &,
-                                            const std::optional<QString> &) -> QCoro::Task<bool> { co_return true; };
-                options.identity = identity;
-                options.port = 0;
-                options.saveDir = saveDir;
-                options.self = benchDevice(identity, u"lan_bench receiver"_qs);
-                m_server = new LanTransferServer(options);
-                m_server->start();
-                m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
-        m_device = benchDevice(identity, u"receiver "_qs + QString::number(m_port), m_port);
     }
 
-    ~ReceiverOnThread() {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    ~ReceiversOnThread() {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { qDeleteAll(m_servers); }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
 
-    const PeerDevice &device() const { return *m_device; }
+    // Starts one more receiver that accepts everything into saveDir; gives the device to send to.
+    PeerDevice add(const TlsIdentity &identity, const QString &saveDir) {
+        LanTransferServer::Options options{
+            .decideIncoming = [](const PeerDevice &, const OrderedMap<TransferFileMeta> &,
+                                 const std::optional<QString> &) -> QCoro::Task<bool> { co_return true; },
+            .identity = identity,
+            .onPeerSeen = {},
+            .onSession = {},
+            .pin = std::nullopt,
+            .port = 0,
+            .saveDir = saveDir,
+            .self = benchDevice(identity, u"lan_bench receiver"_qs)};
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&] {
+                m_servers.append(new LanTransferServer(options));
+                m_servers.constLast()->start();
+                port = m_servers.constLast()->port();
+            },
+            Qt::BlockingQueuedConnection);
+        return benchDevice(identity, u"receiver "_qs + QString::number(port), port);
+    }
 
 private:
     QThread m_thread;
     QObject m_context;
-    LanTransferServer *m_server = nullptr;
-    quint16 m_port = 0;
-    std::optional<PeerDevice> m_device;
+    QList<LanTransferServer *> m_servers;
 };
 
 // Fills a file with bytes that differ from file to file, quickly.
@@ -67,14 +75,14 @@ void writePattern(const QString &path, qint64 size, quint64 seed) {
     QByteArray chunk(kChunk, Qt::Uninitialized);
     quint64 state = seed * 0x9E3779B97F4A7C15ULL + 1;
     for (qint64 written = 0; written < size;) {
+        const qint64 count = std::min(kChunk, size - written);
         auto *words = reinterpret_cast<quint64 *>(chunk.data());
-        for (qsizetype i = 0; i < chunk.size() / qsizetype(sizeof(quint64)); ++i) {
+        for (qsizetype i = 0; i < (count + 7) / qsizetype(sizeof(quint64)); ++i) {
             state ^= state << 13;
             state ^= state >> 7;
             state ^= state << 17;
             words[i] = state;
         }
-        const qint64 count = std::min(kChunk, size - written);
         if (file.write(chunk.constData(), count) != count)
             throw std::runtime_error("cannot write " + path.toStdString());
         written += count;
@@ -92,14 +100,32 @@ bool sameContent(const QString &a, const QString &b) {
     return true;
 }
 
-// Completed files across every target, counted from the batch snapshots.
-int completedFiles(const MultiTargetSendBatch &batch) {
-    int count = 0;
-    for (const auto &[key, session] : batch.sessionsByTarget())
-        for (const auto &[id, progress] : session.progressByFile())
-            count += progress.state() == FileTransferState::completed ? 1 : 0;
-    return count;
-}
+// Completed files across every target, counted from the batch snapshots. Files complete in the order
+// they are sent, so each target's count only moves on from where it was: no snapshot is read whole.
+class CompletionCounter {
+public:
+    explicit CompletionCounter(QStringList order)
+        : m_order(std::move(order)) {}
+
+    int count(const MultiTargetSendBatch &batch) {
+        int total = 0;
+        for (const auto &[key, session] : batch.sessionsByTarget()) {
+            qsizetype &done = m_done[key];
+            while (done < m_order.size()) {
+                const FileTransferProgress *progress = session.progressByFile().find(m_order.at(done));
+                if (!progress || progress->state() != FileTransferState::completed)
+                    break;
+                ++done;
+            }
+            total += int(done);
+        }
+        return total;
+    }
+
+private:
+    QStringList m_order;
+    QHash<QString, qsizetype> m_done;
+};
 
 double rate(double count, qint64 nanoseconds) {
     return nanoseconds > 0 ? count / (double(nanoseconds) / 1e9) : 0.0;
@@ -134,13 +160,10 @@ int runLoopCommand(const QStringList &arguments) {
         writePattern(path, size, quint64(i));
         files.insert(name, TransferFileMeta({.id = name, .fileName = name, .size = size, .localPath = path}));
     }
-    std::vector<std::unique_ptr<ReceiverOnThread>> receivers;
+    ReceiversOnThread receivers;
     QList<PeerDevice> targets;
-    for (int k = 0; k < targetCount; ++k) {
-        const QString saveDir = work.filePath(u"received-%1"_qs.arg(k));
-        receivers.push_back(std::make_unique<ReceiverOnThread>(benchIdentity(), saveDir));
-        targets << receivers.back()->device();
-    }
+    for (int k = 0; k < targetCount; ++k)
+        targets << receivers.add(benchIdentity(), work.filePath(u"received-%1"_qs.arg(k)));
 
     const TlsIdentity identity = benchIdentity();
     const PeerDevice self = benchDevice(identity, u"lan_bench loop"_qs);
@@ -150,7 +173,8 @@ int runLoopCommand(const QStringList &arguments) {
         items << item;
 
     QElapsedTimer clock;
-    std::vector<qint64> doneAt; // nanoseconds at which each file (of any target) completed
+    std::vector<qint64> doneAt;        // nanoseconds at which each file (of any target) completed
+    std::optional<qint64> uploadsFrom; // when the first receiver accepted and uploads began
     auto sendOne = [&](const PeerDevice &target, std::shared_ptr<CancelToken> token,
                        MultiTargetSendOrchestrator::ProgressCallback onProgress) {
         return client.sendFiles({.cancelToken = std::move(token),
@@ -159,9 +183,12 @@ int runLoopCommand(const QStringList &arguments) {
                                  .self = self,
                                  .target = target});
     };
+    CompletionCounter counter(files.keys());
     auto onUpdate = [&](const MultiTargetSendBatch &batch) {
         const qint64 now = clock.nsecsElapsed();
-        for (int done = completedFiles(batch); qsizetype(doneAt.size()) < done;)
+        if (!uploadsFrom && batch.status() == MultiTargetSendStatus::transferring)
+            uploadsFrom = now;
+        for (int done = counter.count(batch); qsizetype(doneAt.size()) < done;)
             doneAt.push_back(now);
     };
     clock.start();
@@ -173,13 +200,23 @@ int runLoopCommand(const QStringList &arguments) {
     bool intact = batch.status() == MultiTargetSendStatus::completed;
     for (int k = 0; intact && k < targetCount; ++k)
         for (const auto &[id, item] : files)
-            intact = intact && sameContent(*item.localPath(), work.filePath(u"received-%1/"_qs.arg(k) + item.fileName()));
+            intact = intact && sameContent(*item.localPath(),
+                                           work.filePath(u"received-%1/"_qs.arg(k) + item.fileName()));
 
     const int total = fileCount * targetCount;
     const qsizetype quarter = std::max<qsizetype>(1, total / 4);
     const bool timed = qsizetype(doneAt.size()) >= total;
-    const qint64 firstQuarter = timed ? doneAt[quarter - 1] : 0;
-    const qint64 lastQuarterStart = timed && total > quarter ? doneAt[total - quarter - 1] : 0;
+    // The quarters count from the first upload, so hashing and the prepare-upload exchange do not weigh on
+    // the first one.
+    const qint64 firstQuarter = timed ? doneAt[quarter - 1] - uploadsFrom.value_or(0) : 0;
+    const qint64 lastQuarterStart =
+        timed && total > quarter ? doneAt[total - quarter - 1] : uploadsFrom.value_or(0);
+    QString error;
+    for (const auto &[key, session] : batch.sessionsByTarget())
+        if (error.isEmpty() && session.status() != TransferStatus::completed)
+            error = statusName(session.status()) + u": "_qs + session.errorMessage().value_or(QString());
+    if (error.isEmpty() && !intact)
+        error = u"received bytes differ from the sent ones"_qs;
     const Json line = {
         {"files", total},
         {"bytes", size * total},
@@ -190,6 +227,7 @@ int runLoopCommand(const QStringList &arguments) {
         {"lastQuarterFilesPerSecond", rate(double(quarter), elapsed - lastQuarterStart)},
         {"peakRssMiB", peakRssMiB()},
         {"status", statusName(intact ? TransferStatus::completed : TransferStatus::failed)},
+        {"error", error.isEmpty() ? Json(nullptr) : Json(error)},
     };
     std::printf("%s\n", serializeJson(line).constData());
     std::fflush(stdout);

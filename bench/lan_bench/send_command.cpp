@@ -67,12 +67,13 @@ int runSendCommand(const QStringList &arguments) {
     std::optional<QString> pin;
     if (parser.isSet(u"pin"_qs))
         pin = parser.value(u"pin"_qs);
-    QCoro::Task<TransferSession> sending = client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
-                                                             .files = items,
-                                                             .onUpdate = {},
-                                                             .pin = pin,
-                                                             .self = benchDevice(identity, u"lan_bench send"_qs),
-                                                             .target = target});
+    QCoro::Task<TransferSession> sending =
+        client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
+                          .files = items,
+                          .onUpdate = {},
+                          .pin = pin,
+                          .self = benchDevice(identity, u"lan_bench send"_qs),
+                          .target = target});
     Json line;
     try {
         const TransferSession session = runUntilDone(sending);

@@ -49,12 +49,13 @@ void AsyncFileWriter::write(QByteArray bytes) {
     m_pending += bytes.size();
     if (isFull())
         m_wasFull = true;
-    IoThread::instance().post([state = m_state, bytes = std::move(bytes), self = QPointer<QObject>(this)] {
+    IoThread::instance().post([loop = currentLoop(), state = m_state, bytes = std::move(bytes),
+                               self = QPointer<QObject>(this)] {
         if (state->dropQueued || !state->error.isEmpty())
             return;
         if (state->file.write(bytes) != bytes.size())
             state->error = state->file.errorString();
-        postToLoop(self, [self, size = bytes.size(), error = state->error] {
+        postToLoop(loop, self, [self, size = bytes.size(), error = state->error] {
             static_cast<AsyncFileWriter *>(self.data())->onWritten(size, error);
         });
     });
@@ -87,14 +88,15 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
     m_closing = true;
     if (dropQueued)
         m_state->dropQueued = true;
-    IoThread::instance().post([state = m_state, self = QPointer<QObject>(this), done = std::move(done)] {
+    IoThread::instance().post(
+        [loop = currentLoop(), state = m_state, self = QPointer<QObject>(this), done = std::move(done)] {
         if (!state->file.flush() && state->error.isEmpty())
             state->error = state->file.errorString();
         state->file.close();
         std::optional<QString> error;
         if (!state->error.isEmpty())
             error = state->error;
-        postToLoop(self, [done, error] { done(error); });
+        postToLoop(loop, self, [done, error] { done(error); });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
@@ -27,11 +28,18 @@ private:
     QObject *m_context;
 };
 
-// Posts done back to the event loop, where it runs only when `owner` still exists. Safe to call from
-// the I/O thread: `owner` is looked at on the event loop only.
-inline void postToLoop(QPointer<QObject> owner, std::function<void()> done) {
+// The event loop of the calling thread. Work handed to another thread takes it along and posts its
+// result back there, so an object gets its answers on its own thread even when it does not live on the
+// application's main thread.
+inline QObject *currentLoop() {
+    return QAbstractEventDispatcher::instance();
+}
+
+// Posts done to `loop`, where it runs only when `owner` still exists. Safe to call from the I/O thread:
+// `owner` is looked at on `loop` only.
+inline void postToLoop(QObject *loop, QPointer<QObject> owner, std::function<void()> done) {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        loop,
         [owner = std::move(owner), done = std::move(done)] {
             if (owner)
                 done();
@@ -39,14 +47,14 @@ inline void postToLoop(QPointer<QObject> owner, std::function<void()> done) {
         Qt::QueuedConnection);
 }
 
-// Runs work on the I/O thread and hands its result to done on the event loop, unless owner is gone.
+// Runs work on the I/O thread and hands its result to done on the caller's event loop, unless owner is gone.
 template <class Result>
 void runOffLoop(QObject *owner, std::function<Result()> work, std::function<void(Result)> done) {
-    IoThread::instance().post(
-        [guard = QPointer<QObject>(owner), work = std::move(work), done = std::move(done)]() mutable {
-            auto result = std::make_shared<Result>(work());
-            postToLoop(guard, [done = std::move(done), result] { done(std::move(*result)); });
-        });
+    IoThread::instance().post([loop = currentLoop(), guard = QPointer<QObject>(owner), work = std::move(work),
+                               done = std::move(done)]() mutable {
+        auto result = std::make_shared<Result>(work());
+        postToLoop(loop, guard, [done = std::move(done), result] { done(std::move(*result)); });
+    });
 }
 
 } // namespace transfer
