@@ -38,20 +38,20 @@ PeerDevice benchDevice(const TlsIdentity &identity, const QString &alias, int po
                        .https = true});
 }
 
-QString statusName(TransferStatus status) {
+const char *statusName(TransferStatus status) {
     switch (status) {
     case TransferStatus::waitingAccept:
-        return u"waitingAccept"_qs;
+        return "waitingAccept";
     case TransferStatus::transferring:
-        return u"transferring"_qs;
+        return "transferring";
     case TransferStatus::completed:
-        return u"completed"_qs;
+        return "completed";
     case TransferStatus::failed:
-        return u"failed"_qs;
+        return "failed";
     case TransferStatus::cancelled:
-        return u"cancelled"_qs;
+        return "cancelled";
     case TransferStatus::rejected:
-        return u"rejected"_qs;
+        return "rejected";
     }
-    return {};
+    return "?";
 }

@@ -28,7 +28,7 @@ transfer::ClientCertificate clientCertificateOf(const transfer::TlsIdentity &ide
 transfer::PeerDevice benchDevice(const transfer::TlsIdentity &identity, const QString &alias,
                                  int port = 53317);
 
-QString statusName(transfer::TransferStatus status);
+const char *statusName(transfer::TransferStatus status);
 
 // Runs the event loop until the task ends; gives its value or rethrows its error.
 template <typename T>

@@ -138,11 +138,11 @@ int runLoopCommand(const QStringList &arguments) {
     parser.addOption({u"size"_qs, u"Bytes per file"_qs, u"BYTES"_qs, QString::number(1LL << 30)});
     parser.addOption({u"files"_qs, u"Number of files"_qs, u"N"_qs, u"1"_qs});
     parser.addOption({u"targets"_qs, u"Number of receivers"_qs, u"K"_qs, u"1"_qs});
-    parser.process(arguments);
+    const bool parsed = parser.parse(QStringList{u"loop"_qs} + arguments);
     const qint64 size = parser.value(u"size"_qs).toLongLong();
     const int fileCount = parser.value(u"files"_qs).toInt();
     const int targetCount = parser.value(u"targets"_qs).toInt();
-    if (size < 0 || fileCount < 1 || targetCount < 1) {
+    if (!parsed || size < 0 || fileCount < 1 || targetCount < 1) {
         std::fprintf(stderr, "usage: lan_bench loop [--size BYTES] [--files N] [--targets K]\n");
         return 2;
     }
@@ -214,7 +214,8 @@ int runLoopCommand(const QStringList &arguments) {
     QString error;
     for (const auto &[key, session] : batch.sessionsByTarget())
         if (error.isEmpty() && session.status() != TransferStatus::completed)
-            error = statusName(session.status()) + u": "_qs + session.errorMessage().value_or(QString());
+            error = QLatin1String(statusName(session.status())) + u": "_qs +
+                    session.errorMessage().value_or(QString());
     if (error.isEmpty() && !intact)
         error = u"received bytes differ from the sent ones"_qs;
     const Json line = {

@@ -46,10 +46,10 @@ int runSendCommand(const QStringList &arguments) {
     parser.addOption({u"fingerprint"_qs, u"Receiver certificate fingerprint"_qs, u"FP"_qs});
     parser.addOption({u"pin"_qs, u"Receiver PIN"_qs, u"PIN"_qs});
     parser.addPositionalArgument(u"paths"_qs, u"Files and folders to send"_qs);
-    parser.process(arguments);
+    const bool parsed = parser.parse(QStringList{u"send"_qs} + arguments);
     const QString to = parser.value(u"to"_qs);
     const qsizetype colon = to.lastIndexOf(u':');
-    if (colon <= 0 || parser.positionalArguments().isEmpty() || !parser.isSet(u"fingerprint"_qs)) {
+    if (!parsed || colon <= 0 || parser.positionalArguments().isEmpty() || !parser.isSet(u"fingerprint"_qs)) {
         std::fprintf(stderr, "usage: lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] PATH...\n");
         return 2;
     }
