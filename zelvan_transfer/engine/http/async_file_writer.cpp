@@ -76,12 +76,12 @@ void AsyncFileWriter::flushBatch() {
                 state->hash->update(batch);
         });
     }
-    IoThread::instance().post([state = m_state, batch, self = QPointer<QObject>(this)] {
+    IoThread::instance().post([loop = currentLoop(), state = m_state, batch, self = QPointer<QObject>(this)] {
         if (state->dropQueued || !state->error.isEmpty())
             return;
         if (state->file.write(batch) != batch.size())
             state->error = state->file.errorString();
-        postToLoop(self, [self, size = batch.size(), error = state->error] {
+        postToLoop(loop, self, [self, size = batch.size(), error = state->error] {
             static_cast<AsyncFileWriter *>(self.data())->onWritten(size, error);
         });
     });
@@ -131,22 +131,23 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
         join->done(join->error);
     };
     const QPointer<QObject> self(this);
-    IoThread::instance().post([state = m_state, self, join, arrive] {
+    QObject *loop = currentLoop();
+    IoThread::instance().post([loop, state = m_state, self, join, arrive] {
         if (!state->file.flush() && state->error.isEmpty())
             state->error = state->file.errorString();
         state->file.close();
         std::optional<QString> error;
         if (!state->error.isEmpty())
             error = state->error;
-        postToLoop(self, [join, arrive, error] {
+        postToLoop(loop, self, [join, arrive, error] {
             join->error = error;
             arrive();
         });
     });
     if (m_state->hash) {
-        IoThread::hashing().post([state = m_state, self, join, arrive] {
+        IoThread::hashing().post([loop, state = m_state, self, join, arrive] {
             const QString digest = state->hash->finishHex();
-            postToLoop(self, [join, arrive, digest] {
+            postToLoop(loop, self, [join, arrive, digest] {
                 join->digest = digest;
                 arrive();
             });

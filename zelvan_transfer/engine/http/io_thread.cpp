@@ -1,5 +1,8 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace transfer {
 
 namespace {
