@@ -1,35 +1,35 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
-#include <atomic>
-#include <mutex>
-
 namespace transfer {
 
 namespace {
-IoThread *g_files = nullptr;
-IoThread *g_hashing = nullptr;
+// Receivers of the benchmark run on threads of their own, so the threads may first be asked for anywhere.
+std::once_flag g_startFiles;
+std::once_flag g_startHashing;
+std::once_flag g_stopAtExit;
+std::atomic<IoThread *> g_files = nullptr;
+std::atomic<IoThread *> g_hashing = nullptr;
 } // namespace
 
 IoThread &IoThread::instance() {
-    return started(g_files, "zelvan-io");
+    return started(g_startFiles, g_files, "zelvan-io");
 }
 
 IoThread &IoThread::hashing() {
-    return started(g_hashing, "zelvan-hash");
+    return started(g_startHashing, g_hashing, "zelvan-hash");
 }
 
-IoThread &IoThread::started(IoThread *&slot, const char *name) {
-    if (!slot) {
-        if (!g_files && !g_hashing)
-            qAddPostRoutine(&IoThread::stop);
+IoThread &IoThread::started(std::once_flag &once, std::atomic<IoThread *> &slot, const char *name) {
+    std::call_once(once, [&] {
+        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stop); });
         slot = new IoThread(QString::fromLatin1(name));
-    }
+    });
     return *slot;
 }
 
 void IoThread::stop() {
-    delete std::exchange(g_hashing, nullptr);
-    delete std::exchange(g_files, nullptr);
+    delete g_hashing.exchange(nullptr);
+    delete g_files.exchange(nullptr);
 }
 
 IoThread::IoThread(const QString &name)
