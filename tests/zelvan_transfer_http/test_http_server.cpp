@@ -1,5 +1,6 @@
 #include "http_test_support.h"
 #include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/http_server.h"
 
 #include <QTemporaryDir>
@@ -299,7 +300,7 @@ private Q_SLOTS:
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), options);
         const auto outcome = fetch(client, request("GET", "/cert"));
         if (seen.isEmpty()) {
-            QCOMPARE(outcome->errorKind(), HttpClientError::Kind::Handshake);
+            QVERIFY(outcome->failedWith<TlsHandshakeException>());
             return;
         }
         QCOMPARE(outcome->status(), 200);
@@ -309,12 +310,13 @@ private Q_SLOTS:
     void clientReportsEachFailureKind() {
         HttpClientOptions quick{.answerTimeout = std::chrono::milliseconds(200)};
         HttpClient silent(u"127.0.0.1"_qs, m_server->port(), quick);
-        QCOMPARE(fetch(silent, request("GET", "/silent"))->errorKind(), HttpClientError::Kind::Timeout);
+        QVERIFY(fetch(silent, request("GET", "/silent"))->failedWith<TransferTimeoutException>());
 
         const quint16 closedPort = m_server->port();
         m_server->close();
         HttpClient refused(u"127.0.0.1"_qs, closedPort, {});
-        QCOMPARE(fetch(refused, request("GET", "/echo-query"))->errorKind(), HttpClientError::Kind::Connect);
+        const auto refusal = fetch(refused, request("GET", "/echo-query"));
+        QVERIFY(refusal->failedWith<SocketException>());
 
         startServer();
         HttpClient aborted(u"127.0.0.1"_qs, m_server->port(), {});
@@ -322,7 +324,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_held);
         aborted.abort();
         QVERIFY(outcome->done);
-        QCOMPARE(outcome->errorKind(), HttpClientError::Kind::Aborted);
+        QVERIFY(outcome->failedWith<HttpClientAborted>());
         QTRY_VERIFY(m_held.isNull());
     }
 

@@ -1,6 +1,7 @@
 #include "zelvan_transfer/engine/http/http_client.h"
 
 #include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/beast_glue.h"
 #include "zelvan_transfer/engine/http/socket_flow.h"
 
@@ -22,6 +23,20 @@ HttpClientResponse responseOf(const http::response<http::string_body> &message) 
     response.body = QByteArray(message.body().data(), qsizetype(message.body().size()));
     return response;
 }
+// Drops a connection that is no longer wanted. A QSslSocket of Qt 6.4 still runs the flush it queued for
+// earlier writes after abort() freed its TLS state, and crashes there; aborting on a later turn of the
+// loop lets that flush run first.
+void discard(QTcpSocket *socket) {
+    socket->disconnect();
+    QMetaObject::invokeMethod(
+        socket,
+        [socket] {
+            socket->abort();
+            socket->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 struct HttpClient::Exchange {
@@ -40,8 +55,10 @@ HttpClient::HttpClient(const QString &host, quint16 port, HttpClientOptions opti
     , m_options(std::move(options)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        fail(HttpClientError::Kind::Timeout,
-             m_ready ? u"no answer in time"_qs : u"connecting took too long"_qs);
+        const QString what = m_ready ? u"waiting for %1:%2 to answer"_qs : u"connecting to %1:%2"_qs;
+        const auto limit = m_ready ? m_options.answerTimeout : m_options.connectTimeout;
+        fail(std::make_exception_ptr(TransferTimeoutException(
+            u"%1 timed out after %2 ms"_qs.arg(what.arg(m_host).arg(m_port)).arg(limit.count()))));
     });
 }
 
@@ -75,17 +92,14 @@ void HttpClient::resetParser() {
 
 void HttpClient::abort() {
     if (m_exchange)
-        fail(HttpClientError::Kind::Aborted, u"aborted"_qs);
+        fail(std::make_exception_ptr(HttpClientAborted()));
     else if (m_socket)
         complete(std::nullopt, nullptr, false);
 }
 
 void HttpClient::openConnection() {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-    }
+    if (m_socket)
+        discard(m_socket);
     m_ready = false;
     QTcpSocket *socket = nullptr;
     if (m_options.tls) {
@@ -121,9 +135,10 @@ void HttpClient::onConnected() {
     if (auto *ssl = qobject_cast<QSslSocket *>(m_socket.data())) {
         const QString pinned = m_options.pinnedFingerprint.toLower();
         const QString presented = Sha256::hexOf(ssl->peerCertificate().toDer());
+        m_peerFingerprint = presented;
         if (!pinned.isEmpty() && presented != pinned) {
-            fail(HttpClientError::Kind::Handshake,
-                 u"the server presented the certificate %1, not %2"_qs.arg(presented, pinned));
+            fail(std::make_exception_ptr(TlsHandshakeException(
+                u"the server presented the certificate %1, not %2"_qs.arg(presented, pinned))));
             return;
         }
     }
@@ -185,7 +200,7 @@ void HttpClient::readAnswer() {
         if (ec == http::error::need_more)
             return;
         if (ec) {
-            fail(HttpClientError::Kind::Protocol, QString::fromStdString(ec.message()));
+            fail(std::make_exception_ptr(HttpProtocolError("HttpProtocolError: " + ec.message())));
             return;
         }
         if (!exchange.parser->is_done())
@@ -219,26 +234,18 @@ void HttpClient::onSocketError() {
             return;
         }
     }
-    const QString message = m_socket ? m_socket->errorString() : u"connection lost"_qs;
-    if (m_ready)
-        fail(HttpClientError::Kind::Network, message);
-    else if (m_socket && m_socket->error() == QAbstractSocket::SslHandshakeFailedError)
-        fail(HttpClientError::Kind::Handshake, message);
-    else
-        fail(HttpClientError::Kind::Connect, message);
+    fail(socketError(*m_socket));
 }
 
-void HttpClient::fail(HttpClientError::Kind kind, const QString &message) {
-    complete(std::nullopt, std::make_exception_ptr(HttpClientError(kind, message)), false);
+void HttpClient::fail(std::exception_ptr error) {
+    complete(std::nullopt, error, false);
 }
 
 void HttpClient::complete(std::optional<HttpClientResponse> response, std::exception_ptr error,
                           bool reusable) {
     m_timer.stop();
     if (!reusable && m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
+        discard(m_socket);
         m_socket = nullptr;
         m_ready = false;
     }

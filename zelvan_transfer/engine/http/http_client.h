@@ -17,23 +17,17 @@
 
 namespace transfer {
 
-class HttpClientError : public std::runtime_error {
+// The answer is not HTTP as expected, or its body is longer than allowed.
+class HttpProtocolError : public std::runtime_error {
 public:
-    enum class Kind {
-        Connect,   // the connection could not be opened
-        Handshake, // TLS failed, or the server's certificate is not the pinned one
-        Timeout,   // a step took longer than its limit
-        Network,   // the connection broke while the request was under way
-        Protocol,  // the answer is not HTTP as expected (or its body is too long)
-        Aborted,   // abort() was called
-    };
-    HttpClientError(Kind kind, const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_kind(kind) {}
-    Kind kind() const { return m_kind; }
+    using std::runtime_error::runtime_error;
+};
 
-private:
-    Kind m_kind;
+// The request ended because HttpClient::abort() was called.
+class HttpClientAborted : public std::runtime_error {
+public:
+    HttpClientAborted()
+        : std::runtime_error("HttpClientAborted: the request was aborted") {}
 };
 
 struct HttpClientOptions {
@@ -74,7 +68,9 @@ class HttpClient : public QObject {
     Q_OBJECT
 
 public:
-    // Exactly one of the two is set. `error` holds an HttpClientError, or what the body source threw.
+    // Exactly one of the two is set. `error` holds TransferTimeoutException, SocketException or
+    // TlsHandshakeException (a pinned certificate that does not match included), HttpProtocolError,
+    // HttpClientAborted, or whatever the body source threw.
     using Done = std::function<void(std::optional<HttpClientResponse> response, std::exception_ptr error)>;
 
     HttpClient(const QString &host, quint16 port, HttpClientOptions options, QObject *parent = nullptr);
@@ -82,8 +78,10 @@ public:
 
     // One request at a time; done is called once, always later on the event loop, never from send().
     void send(HttpClientRequest request, Done done);
-    // Drops the connection at once; a request under way ends with Kind::Aborted.
+    // Drops the connection at once; a request under way ends with HttpClientAborted.
     void abort();
+    // The SHA-256 fingerprint of the certificate the server presented, once a TLS connection is open.
+    const QString &peerFingerprint() const { return m_peerFingerprint; }
 
 private:
     struct Exchange;
@@ -94,7 +92,7 @@ private:
     void writeBody();
     void readAnswer();
     void onSocketError();
-    void fail(HttpClientError::Kind kind, const QString &message);
+    void fail(std::exception_ptr error);
     void complete(std::optional<HttpClientResponse> response, std::exception_ptr error, bool reusable);
 
     QString m_host;
@@ -102,6 +100,7 @@ private:
     HttpClientOptions m_options;
     QPointer<QTcpSocket> m_socket;
     bool m_ready = false;
+    QString m_peerFingerprint;
     QTimer m_timer;
     std::unique_ptr<Exchange> m_exchange;
 };

@@ -1,0 +1,41 @@
+import QtQuick
+import VektonUi.Native
+
+// The page background: the canvas with a soft glow (subtle ambiance), or blobs, bands and stars.
+Rectangle {
+    id: root
+
+    default property alias content: holder.data
+
+    color: VekContext.tokens.canvas
+
+    Item {
+        anchors.fill: parent
+        clip: true
+        VekRadialGlow {
+            objectName: "vekAmbientGlow"
+            visible: !VekContext.tokens.hasAmbienceBlobs
+            x: -40
+            y: -80
+            width: parent.width + 80
+            height: 260
+            colors: [VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.14 : 0.075),
+                     VekRules.withAlpha(Vek.scheme.tertiary, VekContext.tokens.isDark ? 0.08 : 0.04),
+                     VekRules.withAlpha(VekContext.tokens.canvas, 0)]
+        }
+        VekAmbiencePainter {
+            objectName: "vekAmbience"
+            anchors.fill: parent
+            visible: VekContext.tokens.hasAmbienceBlobs
+            blobs: VekContext.tokens.ambienceBlobs
+            light: VekContext.tokens.sheenLight
+            tint: VekContext.tokens.sheenTint
+            strength: VekContext.tokens.sheenStrength
+            sheenOpacity: VekContext.tokens.sheenOpacity
+        }
+    }
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import VektonUi.Native
+import QtQuick.Layouts
+
+// The flat 48-high bar over the bar-chrome gradient, with the sheen when the ambiance has blobs.
+Item {
+    id: root
+
+    property string title
+    property alias actions: actionRow.data
+    property var back: null
+
+    width: parent ? parent.width : 400
+    height: 48
+    clip: true
+
+    VekBackdropBlur {
+        VekSurface {
+            anchors.fill: parent
+            shape: VekOutline.Rounded
+            radius: 0
+            gradient: VekContext.tokens.barChrome
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 0.5
+            color: VekContext.tokens.hairline
+        }
+    }
+    VekAmbiencePainter {
+        objectName: "vekAppBarSheen"
+        anchors.fill: parent
+        visible: VekContext.tokens.hasAmbienceBlobs
+        sheen: true
+        light: VekContext.tokens.sheenLight
+        tint: VekContext.tokens.sheenTint
+        strength: VekContext.tokens.sheenStrength
+        sheenOpacity: VekContext.tokens.sheenOpacity
+    }
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: root.back !== null ? 4 : 16
+        anchors.rightMargin: 4
+        spacing: 0
+        VekIconAction {
+            objectName: "vekAppBarBack"
+            visible: root.back !== null
+            icon: "\u{2039}"
+            tooltip: "Back"
+            press: root.back
+        }
+        VekText {
+            Layout.fillWidth: true
+            text: root.title
+            role: Vek.theme.titleMedium
+        }
+        Row {
+            id: actionRow
+        }
+    }
+}
