@@ -1,0 +1,404 @@
+#include "zelvan_ondrix/app/transfer_coordinator.h"
+
+#include "zelvan_ondrix/app/detached_task.h"
+#include "zelvan_ondrix/services/host_services.h"
+#include "zelvan_ondrix/services/platform_bridge.h"
+#include "zelvan_ondrix/services/transfer_foreground_service.h"
+#include "zelvan_transfer/core/protocol/json_value.h"
+#include "zelvan_transfer/core/transfer/share_target.h"
+#include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
+#include "zelvan_transfer/engine/web_drop/web_drop_server.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSysInfo>
+#include <algorithm>
+#include <exception>
+
+namespace ondrix {
+
+using namespace transfer;
+
+namespace {
+
+// The device model this build announces.
+QString ownDeviceModel() {
+#ifdef Q_OS_WIN
+    return u"windows"_qs;
+#else
+    return u"linux"_qs;
+#endif
+}
+
+QString withoutLocalSuffix(QString name) {
+    if (name.endsWith(u".local"))
+        name.chop(6);
+    return name;
+}
+
+std::optional<Json> readJsonFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parseJson(file.readAll());
+}
+
+// A settings file that exists but cannot be used is kept beside it before the first write replaces it,
+// so that the user's trusted devices and PIN are not silently lost.
+void keepUnreadableCopy(const QString &path) {
+    const QString copy = path + u".unreadable"_qs;
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy))
+        qDebug() << "could not keep a copy of the unreadable" << path;
+}
+
+std::optional<TransferSettings> loadSettingsFile(const QString &path, const DataProtection &protection) {
+    if (!QFile::exists(path))
+        return std::nullopt;
+    std::optional<TransferSettings> settings;
+    try {
+        if (const std::optional<Json> json = readJsonFile(path); json && json->is_object())
+            settings = TransferSettings::fromJson(*json, protection);
+    } catch (const std::exception &error) {
+        qDebug() << "settings could not be read:" << error.what();
+    }
+    if (!settings)
+        keepUnreadableCopy(path);
+    return settings;
+}
+
+// Records in file order; elements that are not objects are skipped, and the first record that does not
+// convert ends the list with the records before it.
+QList<TransferHistoryRecord> loadHistoryFile(const QString &path) {
+    QList<TransferHistoryRecord> history;
+    const std::optional<Json> json = readJsonFile(path);
+    if (!json || !json->is_array())
+        return history;
+    for (const Json &element : *json) {
+        if (!element.is_object())
+            continue;
+        std::optional<TransferHistoryRecord> record = TransferHistoryRecord::fromJson(element);
+        if (!record)
+            break;
+        history.append(std::move(*record));
+    }
+    return history;
+}
+
+bool trustedFirstThenAlias(const PeerDevice &a, const PeerDevice &b) {
+    if (a.isTrusted() != b.isTrusted())
+        return a.isTrusted();
+    return a.alias() < b.alias();
+}
+
+OrderedMap<QString> withoutKey(const OrderedMap<QString> &map, const QString &key) {
+    OrderedMap<QString> result;
+    for (const auto &[k, v] : map)
+        if (k != key)
+            result.insert(k, v);
+    return result;
+}
+
+} // namespace
+
+TransferCoordinator::TransferCoordinator(HostServices &services, QObject *parent)
+    : TransferCoordinator(services, Options{}, parent) {}
+
+TransferCoordinator::TransferCoordinator(HostServices &services, Options options, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_options(std::move(options))
+    , m_foregroundService(std::make_unique<TransferForegroundService>())
+    , m_settings(std::make_shared<TransferSettings>())
+    , m_history(std::make_shared<QList<TransferHistoryRecord>>())
+    , m_hostName(m_options.hostName.isEmpty() ? QSysInfo::machineHostName() : m_options.hostName)
+    , m_client(std::make_unique<LanTransferClient>()) {
+    if (!m_options.listLanAddresses)
+        m_options.listLanAddresses = [] { return discoverLanAddresses(); };
+    if (!m_options.makeDiscovery)
+        m_options.makeDiscovery = [](int port) { return std::make_unique<LanDiscoveryService>(port); };
+}
+
+TransferCoordinator::~TransferCoordinator() {
+    // The server may still wait on answers that nobody can give any more.
+    for (const IncomingRequest &pending : std::exchange(m_pendingRequests, {}))
+        pending.request.decision().complete(false);
+}
+
+QString TransferCoordinator::deviceAlias() const {
+    return m_settings->alias().isEmpty() ? m_hostName : m_settings->alias();
+}
+
+QString TransferCoordinator::saveDir() const {
+    return m_settings->saveDir().isEmpty() ? m_services.defaultSaveDir() : m_settings->saveDir();
+}
+
+PeerDevice TransferCoordinator::makeSelf(const QString &ip, int port) const {
+    return PeerDevice({
+        .fingerprint = m_tlsIdentity ? m_tlsIdentity->fingerprint() : QString(),
+        .alias = deviceAlias(),
+        .version = u"2.1"_qs,
+        .deviceModel = ownDeviceModel(),
+        .deviceType = DeviceType::desktop,
+        .ip = ip,
+        .port = port,
+        // The server speaks only HTTPS, whatever the setting says.
+        .https = true,
+        .download = true,
+        .lastSeen = QDateTime::currentDateTime(),
+        .capabilities = DeviceCapabilities({.resume = true,
+                                            .webDrop = true,
+                                            .clipboard = true,
+                                            .folders = true,
+                                            .protocolVersion = u"1.0"_qs,
+                                            .appName = u"ZelVan Ondrix"_qs}),
+    });
+}
+
+void TransferCoordinator::loadPersisted() {
+    if (std::optional<TransferSettings> loaded =
+            loadSettingsFile(m_services.settingsFile().file(), m_services.dataProtection()))
+        *m_settings = std::move(*loaded);
+    *m_history = loadHistoryFile(m_services.historyFile().file());
+}
+
+QCoro::Task<> TransferCoordinator::start() {
+    const QPointer<TransferCoordinator> alive(this);
+    if (m_started)
+        co_return;
+    m_started = true;
+    m_hostName = withoutLocalSuffix(m_hostName);
+    loadPersisted();
+    try {
+        m_tlsIdentity = co_await TlsIdentity::loadOrGenerate(m_services.dataDir() + u"/tls"_qs);
+        if (!alive || m_isShutdown)
+            co_return;
+        m_lanAddresses = co_await m_options.listLanAddresses();
+        if (!alive || m_isShutdown)
+            co_return;
+        const QString ip = m_lanAddresses.isEmpty() ? u"127.0.0.1"_qs : m_lanAddresses.first().address();
+        const QString folder = saveDir();
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error("cannot create the save folder " + folder.toStdString());
+
+        auto server = std::make_unique<LanTransferServer>(LanTransferServer::Options{
+            .decideIncoming =
+                [alive](PeerDevice peer, OrderedMap<TransferFileMeta> files,
+                        std::optional<QString> presentedFingerprint) -> QCoro::Task<bool> {
+                if (!alive)
+                    co_return false;
+                co_return co_await alive->decideIncoming(std::move(peer), std::move(files),
+                                                         std::move(presentedFingerprint));
+            },
+            .identity = *m_tlsIdentity,
+            .onPeerSeen =
+                [alive](const PeerDevice &peer) {
+                    if (alive)
+                        alive->registerSeenPeer(peer);
+                },
+            .onSession =
+                [alive](const TransferSession &session) {
+                    if (alive)
+                        alive->upsertSession(session);
+                },
+            .pin = m_settings->requirePin() ? std::optional(m_settings->pin()) : std::nullopt,
+            .port = m_settings->port(),
+            .saveDir = folder,
+            .self = makeSelf(ip, m_settings->port()),
+            .decisionTimeout = m_options.decisionTimeout,
+        });
+        LanTransferServer *started = server.get();
+        co_await started->start();
+        if (!alive) {
+            co_return;
+        }
+        if (m_isShutdown) {
+            co_await started->stop();
+            co_return;
+        }
+        m_server = std::move(server);
+        m_selfDevice = makeSelf(ip, m_server->port());
+        m_server->updateConfig({.self = *m_selfDevice});
+
+        if (std::unique_ptr<LanDiscoveryService> discovery = m_options.makeDiscovery(m_settings->port())) {
+            LanDiscoveryService *service = discovery.get();
+            co_await service->start(*m_selfDevice);
+            if (!alive)
+                co_return;
+            if (m_isShutdown) {
+                co_await service->stop();
+                co_return;
+            }
+            m_discovery = std::move(discovery);
+            m_peersSubscription = connect(m_discovery.get(), &LanDiscoveryService::peersChanged, this,
+                                          &TransferCoordinator::applyPeerList);
+        }
+        m_startError.reset();
+    } catch (const std::exception &error) {
+        if (!alive)
+            co_return;
+        m_startError = QString::fromUtf8(error.what());
+        qDebug() << "transfer start failed:" << error.what();
+    }
+    if (alive)
+        Q_EMIT changed();
+}
+
+PeerDevice TransferCoordinator::annotatePeer(const PeerDevice &peer) const {
+    return peer.copyWith({.isTrusted = m_settings->trustedFingerprints().contains(peer.fingerprint())});
+}
+
+void TransferCoordinator::applyPeerList(const QList<PeerDevice> &peers) {
+    QList<PeerDevice> annotated;
+    annotated.reserve(peers.size());
+    for (const PeerDevice &peer : peers)
+        annotated.append(annotatePeer(peer));
+    std::stable_sort(annotated.begin(), annotated.end(), trustedFirstThenAlias);
+    m_peers = std::move(annotated);
+    Q_EMIT changed();
+}
+
+void TransferCoordinator::reannotatePeers() {
+    for (PeerDevice &peer : m_peers)
+        peer = annotatePeer(peer);
+}
+
+void TransferCoordinator::registerSeenPeer(const PeerDevice &peer) {
+    if (m_discovery)
+        m_discovery->registerPeerFromHttp(annotatePeer(peer));
+}
+
+QCoro::Task<> TransferCoordinator::refreshDiscovery() {
+    const QPointer<TransferCoordinator> alive(this);
+    QList<LanAddressInfo> addresses = co_await m_options.listLanAddresses();
+    if (!alive)
+        co_return;
+    m_lanAddresses = std::move(addresses);
+    if (m_discovery) {
+        co_await m_discovery->announce();
+        if (!alive)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<PeerDevice>> TransferCoordinator::probeAndAddPeer(QString text) {
+    const QPointer<TransferCoordinator> alive(this);
+    const std::optional<ShareTarget> target = parseShareTarget(text);
+    if (!target || !m_discovery)
+        co_return std::nullopt;
+    std::optional<PeerDevice> found;
+    try {
+        found = co_await m_discovery->probeAddress(target->ip(), target->port(), target->https());
+    } catch (const std::exception &error) {
+        qDebug() << "probe failed:" << error.what();
+    }
+    if (!alive || !found)
+        co_return std::nullopt;
+    // A pairing link names the device it was made for: another device at that address is not it.
+    if (target->fingerprint() && !target->fingerprint()->isEmpty() &&
+        target->fingerprint()->compare(found->fingerprint(), Qt::CaseInsensitive) != 0)
+        co_return std::nullopt;
+    // One entry per device: a peer that discovery already lists is replaced, not shown twice.
+    const PeerDevice marked = annotatePeer(*found);
+    const auto same = std::find_if(m_peers.begin(), m_peers.end(), [&](const PeerDevice &peer) {
+        return peer.fingerprint() == marked.fingerprint();
+    });
+    if (same != m_peers.end())
+        *same = marked;
+    else
+        m_peers.append(marked);
+    Q_EMIT changed();
+    co_return found;
+}
+
+QCoro::Task<> TransferCoordinator::updateSettings(TransferSettings settings) {
+    const QPointer<TransferCoordinator> alive(this);
+    *m_settings = std::move(settings);
+    if (m_selfDevice) {
+        m_selfDevice = m_selfDevice->copyWith({.alias = deviceAlias()});
+        if (m_server)
+            m_server->updateConfig({.self = *m_selfDevice,
+                                    .pin = m_settings->requirePin() ? std::optional(m_settings->pin())
+                                                                   : std::nullopt,
+                                    .clearPin = !m_settings->requirePin()});
+        if (m_discovery)
+            m_discovery->updateSelf(*m_selfDevice);
+    }
+    if (m_server)
+        m_server->updateConfig({.saveDir = saveDir()});
+    co_await persistSettings();
+    if (alive)
+        Q_EMIT changed();
+}
+
+QCoro::Task<> TransferCoordinator::persistSettings() {
+    // The job reads the settings when it starts, so that every write carries the settings of its moment.
+    // It holds its own references: a queued write still runs after the coordinator is gone.
+    HostServices &services = m_services;
+    co_await services.settingsQueue().run([&services, settings = m_settings]() -> QCoro::Task<> {
+        const QByteArray text = serializeJson(settings->toJson(services.dataProtection()));
+        co_await services.settingsFile().writeText(QString::fromUtf8(text));
+    });
+}
+
+QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
+    const QPointer<TransferCoordinator> alive(this);
+    QStringList fingerprints = m_settings->trustedFingerprints();
+    OrderedMap<QString> aliases = m_settings->trustedAliases();
+    if (fingerprints.contains(peer.fingerprint())) {
+        fingerprints.removeAll(peer.fingerprint());
+        aliases = withoutKey(aliases, peer.fingerprint());
+    } else {
+        fingerprints.append(peer.fingerprint());
+        aliases.insert(peer.fingerprint(), peer.alias());
+    }
+    co_await updateSettings(m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases}));
+    if (!alive)
+        co_return;
+    reannotatePeers();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TransferCoordinator::removeTrustedFingerprint(QString fingerprint) {
+    QStringList fingerprints = m_settings->trustedFingerprints();
+    fingerprints.removeAll(fingerprint);
+    co_await updateSettings(m_settings->copyWith(
+        {.trustedFingerprints = fingerprints, .trustedAliases = withoutKey(m_settings->trustedAliases(), fingerprint)}));
+}
+
+QCoro::Task<> TransferCoordinator::shutdown() {
+    if (m_isShutdown)
+        co_return;
+    m_isShutdown = true;
+    const QPointer<TransferCoordinator> alive(this);
+    // Every step runs even when one fails; the first failure is reported at the end.
+    std::exception_ptr firstError;
+    const auto step = [&firstError](auto &&run) -> QCoro::Task<> {
+        try {
+            co_await run();
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    };
+    disconnect(m_peersSubscription);
+    if (m_discovery)
+        co_await step([this] { return m_discovery->stop(); });
+    if (alive && m_server)
+        co_await step([this] { return m_server->stop(); });
+    if (alive)
+        co_await step([this] { return stopWebDrop(); });
+    if (alive)
+        co_await step([this] { return m_foregroundService->shutdown(); });
+    co_await step([] { return PlatformBridge::releaseMulticastLock(); });
+    co_await step([] { return PlatformBridge::dismissTransferIsland(); });
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+} // namespace ondrix
