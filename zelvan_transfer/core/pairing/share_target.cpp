@@ -1,0 +1,130 @@
+#include "zelvan_transfer/core/pairing/share_target.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace transfer {
+namespace {
+
+const QString pairLinkPrefix = QStringLiteral("rodedidazov://pair");
+constexpr int defaultPeerPort = 53317;
+constexpr int maxPort = 65535;
+
+// Query parameters as HTML forms write them: "+" is a space, "%" escapes are UTF-8.
+QMap<QString, QString> formParameters(const QString &query) {
+    QMap<QString, QString> parameters;
+    for (const QString &pair : query.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        const auto decode = [](QString part) {
+            return QUrl::fromPercentEncoding(part.replace(u'+', u' ').toUtf8());
+        };
+        parameters.insert(decode(pair.left(equals)), equals < 0 ? QString() : decode(pair.mid(equals + 1)));
+    }
+    return parameters;
+}
+
+// An optional sign, then decimal digits or "0x" and hexadecimal digits; white space around is ignored.
+std::optional<qint64> parseInteger(const QString &text) {
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?)(?:0[xX]([0-9a-fA-F]+)|([0-9]+))$"));
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 magnitude = match.capturedView(2).isEmpty() ? match.capturedView(3).toLongLong(&ok, 10)
+                                                             : match.capturedView(2).toLongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return match.capturedView(1) == u"-" ? -magnitude : magnitude;
+}
+
+bool isIpv4Address(const QString &host) {
+    static const QRegularExpression octet(QStringLiteral("^(0|[1-9][0-9]{0,2})$"));
+    const QStringList parts = host.split(u'.');
+    return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](const QString &part) {
+               return octet.match(part).hasMatch() && part.toInt() <= 255;
+           });
+}
+
+// Letters, digits and inner hyphens in labels of up to 63, at most 253 in all; a last label of digits alone
+// would make a malformed IPv4 address pass for a name.
+bool isDnsName(const QString &host) {
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    const QStringList labels = host.split(u'.');
+    return host.size() <= 253 && !digitsOnly.match(labels.last()).hasMatch() &&
+           std::all_of(labels.begin(), labels.end(),
+                       [](const QString &part) { return label.match(part).hasMatch(); });
+}
+
+bool isProbeableHost(const QString &host) {
+    return isIpv4Address(host) || isDnsName(host);
+}
+
+bool isPort(qint64 port) {
+    return port > 0 && port <= maxPort;
+}
+
+std::optional<ShareTarget> parsePairLink(const QString &text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    const QMap<QString, QString> parameters = formParameters(url.query(QUrl::FullyEncoded));
+    const QString ip = parameters.value(QStringLiteral("ip"));
+    const qint64 port = parseInteger(parameters.value(QStringLiteral("port"))).value_or(0);
+    if (ip.isEmpty() || !isPort(port) || !isProbeableHost(ip))
+        return std::nullopt;
+    const auto optionalParameter = [&](const QString &key) {
+        const auto found = parameters.constFind(key);
+        return found == parameters.cend() ? std::nullopt : std::optional(*found);
+    };
+    return ShareTarget(ShareTargetKind::pairing, ip, int(port),
+                       parameters.value(QStringLiteral("https")) != u"0",
+                       optionalParameter(QStringLiteral("pin")), optionalParameter(QStringLiteral("fp")));
+}
+
+std::optional<ShareTarget> parseWebLink(const QString &text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
+        return std::nullopt;
+    const bool https = scheme == u"https";
+    return ShareTarget(ShareTargetKind::webDrop, url.host(), url.port(https ? 443 : 80), https);
+}
+
+std::optional<ShareTarget> parseManualAddress(const QString &text) {
+    static const QRegularExpression pattern(QStringLiteral("^\\[?([^\\]:/]+)\\]?(?::([0-9]{1,5}))?$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString host = match.captured(1);
+    const qint64 port =
+        match.capturedView(2).isEmpty() ? defaultPeerPort : match.capturedView(2).toLongLong();
+    if (!isPort(port) || !isProbeableHost(host))
+        return std::nullopt;
+    return ShareTarget(ShareTargetKind::manualAddress, host, int(port), true);
+}
+
+} // namespace
+
+ShareTarget::ShareTarget(ShareTargetKind kind, QString ip, int port, bool https, std::optional<QString> pin,
+                         std::optional<QString> fingerprint)
+    : m_kind(kind)
+    , m_ip(std::move(ip))
+    , m_port(port)
+    , m_https(https)
+    , m_pin(std::move(pin))
+    , m_fingerprint(std::move(fingerprint)) {}
+
+std::optional<ShareTarget> parseShareTarget(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (trimmed.startsWith(pairLinkPrefix))
+        return parsePairLink(trimmed);
+    if (auto web = parseWebLink(trimmed))
+        return web;
+    return parseManualAddress(trimmed);
+}
+
+} // namespace transfer

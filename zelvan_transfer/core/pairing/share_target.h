@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace transfer {
+
+enum class ShareTargetKind {
+    pairing,       // a pairing link shown as another device's QR code
+    webDrop,       // an http or https link
+    manualAddress, // a host with an optional port, typed by the user
+};
+
+// Something the user gave as a place to connect to: where it points and, for a pairing link, the PIN and the
+// certificate fingerprint the device there must have.
+class ShareTarget {
+public:
+    ShareTarget(ShareTargetKind kind, QString ip, int port, bool https,
+                std::optional<QString> pin = std::nullopt, std::optional<QString> fingerprint = std::nullopt);
+
+    ShareTargetKind kind() const { return m_kind; }
+    const QString &ip() const { return m_ip; }
+    int port() const { return m_port; }
+    bool https() const { return m_https; }
+    const std::optional<QString> &pin() const { return m_pin; }
+    // The "fp" of a pairing link: a device probed at this target is the paired one only when its fingerprint
+    // equals this.
+    const std::optional<QString> &fingerprint() const { return m_fingerprint; }
+
+private:
+    ShareTargetKind m_kind;
+    QString m_ip;
+    int m_port;
+    bool m_https;
+    std::optional<QString> m_pin;
+    std::optional<QString> m_fingerprint;
+};
+
+// Reads a pairing link, an http or https link, or "host[:port]"; none for anything else.
+// Hosts that are probed (pairing links and typed addresses) must be an IPv4 address or a DNS name.
+std::optional<ShareTarget> parseShareTarget(const QString &text);
+
+} // namespace transfer

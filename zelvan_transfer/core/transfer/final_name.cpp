@@ -1,0 +1,89 @@
+#include "zelvan_transfer/core/transfer/final_name.h"
+
+#include "zelvan_transfer/core/transfer/io_errors.h"
+#include "zelvan_transfer/core/transfer/path_sanitizer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace transfer {
+namespace {
+
+// A file that keeps being taken under our feet this often is not a race any more.
+constexpr int maxRenameAttempts = 8;
+
+QSet<QString> &heldNames() {
+    static QSet<QString> names;
+    return names;
+}
+
+QString registryKey(const QString &folder, const QString &relativePath) {
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(relativePath));
+#ifdef Q_OS_WIN
+    return path.toCaseFolded();
+#else
+    return path;
+#endif
+}
+
+} // namespace
+
+FinalName::FinalName(QString folder, QString requested, QString relativePath)
+    : m_folder(std::move(folder))
+    , m_requested(std::move(requested))
+    , m_relativePath(std::move(relativePath)) {
+    heldNames().insert(registryKey(m_folder, m_relativePath));
+}
+
+FinalName::FinalName(FinalName &&other) noexcept
+    : m_folder(std::move(other.m_folder))
+    , m_requested(std::move(other.m_requested))
+    , m_relativePath(std::exchange(other.m_relativePath, QString())) {}
+
+FinalName &FinalName::operator=(FinalName &&other) noexcept {
+    if (this != &other) {
+        release();
+        m_folder = std::move(other.m_folder);
+        m_requested = std::move(other.m_requested);
+        m_relativePath = std::exchange(other.m_relativePath, QString());
+    }
+    return *this;
+}
+
+FinalName::~FinalName() {
+    release();
+}
+
+void FinalName::release() {
+    if (!m_relativePath.isEmpty())
+        heldNames().remove(registryKey(m_folder, m_relativePath));
+    m_relativePath.clear();
+}
+
+QString FinalName::path() const {
+    return QDir(m_folder).filePath(m_relativePath);
+}
+
+FinalName reserveFinalName(const QString &folder, const QString &relativePath) {
+    const QString chosen = resolveUniqueFileName(relativePath, [&](const QString &candidate) {
+        return isEntryTaken(folder, candidate) || heldNames().contains(registryKey(folder, candidate));
+    });
+    return FinalName(folder, relativePath, chosen);
+}
+
+void moveToFinalName(const QString &source, FinalName &name) {
+    for (int attempt = 1;; ++attempt) {
+        const QString target = name.path();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile file(source);
+        if (file.rename(target))
+            return;
+        if (!isEntryTaken(name.folder(), name.relativePath()) || attempt == maxRenameAttempts)
+            throw FileSystemException(file);
+        name = reserveFinalName(name.folder(), name.m_requested);
+    }
+}
+
+} // namespace transfer
