@@ -19,8 +19,14 @@ QString microsecondsNow() {
     return QString::number(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-QString outgoingSendId() { return withRandom(u"out_"_qs, 1u << 20); }
-QString broadcastId() { return withRandom(u"broadcast_"_qs, 1u << 20); }
-QString stagedFileId() { return withRandom(QString(), 1u << 30); }
+QString outgoingSendId() {
+    return withRandom(u"out_"_qs, 1u << 20);
+}
+QString broadcastId() {
+    return withRandom(u"broadcast_"_qs, 1u << 20);
+}
+QString stagedFileId() {
+    return withRandom(QString(), 1u << 30);
+}
 
 } // namespace ondrix

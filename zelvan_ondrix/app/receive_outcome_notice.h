@@ -22,7 +22,8 @@ public:
         std::optional<QString> errorMessage;
     };
 
-    explicit ReceiveOutcomeNotice(Fields fields) : m(std::move(fields)) {}
+    explicit ReceiveOutcomeNotice(Fields fields)
+        : m(std::move(fields)) {}
 
     const QString &id() const { return m.id; }
     const QString &peerAlias() const { return m.peerAlias; }

@@ -4,8 +4,9 @@
 #include "zelvan_ondrix/services/host_services.h"
 #include "zelvan_ondrix/services/platform_bridge.h"
 #include "zelvan_ondrix/services/transfer_foreground_service.h"
+#include "zelvan_transfer/core/pairing/share_target.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
-#include "zelvan_transfer/core/transfer/share_target.h"
+#include "zelvan_transfer/core/security/data_protection.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
@@ -119,8 +120,10 @@ TransferCoordinator::TransferCoordinator(HostServices &services, Options options
     , m_client(std::make_unique<LanTransferClient>()) {
     if (!m_options.listLanAddresses)
         m_options.listLanAddresses = [] { return discoverLanAddresses(); };
+    if (!m_options.dataProtection)
+        m_options.dataProtection = std::make_shared<UserDataProtection>();
     if (!m_options.makeDiscovery)
-        m_options.makeDiscovery = [](int port) { return std::make_unique<LanDiscoveryService>(port); };
+        m_options.makeDiscovery = [](quint16 port) { return std::make_unique<LanDiscoveryService>(port); };
 }
 
 TransferCoordinator::~TransferCoordinator() {
@@ -161,7 +164,7 @@ PeerDevice TransferCoordinator::makeSelf(const QString &ip, int port) const {
 
 void TransferCoordinator::loadPersisted() {
     if (std::optional<TransferSettings> loaded =
-            loadSettingsFile(m_services.settingsFile().file(), m_services.dataProtection()))
+            loadSettingsFile(m_services.settingsFile().file(), *m_options.dataProtection))
         *m_settings = std::move(*loaded);
     *m_history = loadHistoryFile(m_services.historyFile().file());
 }
@@ -186,9 +189,8 @@ QCoro::Task<> TransferCoordinator::start() {
             throw std::runtime_error("cannot create the save folder " + folder.toStdString());
 
         auto server = std::make_unique<LanTransferServer>(LanTransferServer::Options{
-            .decideIncoming =
-                [alive](PeerDevice peer, OrderedMap<TransferFileMeta> files,
-                        std::optional<QString> presentedFingerprint) -> QCoro::Task<bool> {
+            .decideIncoming = [alive](PeerDevice peer, OrderedMap<TransferFileMeta> files,
+                                      std::optional<QString> presentedFingerprint) -> QCoro::Task<bool> {
                 if (!alive)
                     co_return false;
                 co_return co_await alive->decideIncoming(std::move(peer), std::move(files),
@@ -224,18 +226,12 @@ QCoro::Task<> TransferCoordinator::start() {
         m_selfDevice = makeSelf(ip, m_server->port());
         m_server->updateConfig({.self = *m_selfDevice});
 
-        if (std::unique_ptr<LanDiscoveryService> discovery = m_options.makeDiscovery(m_settings->port())) {
-            LanDiscoveryService *service = discovery.get();
-            co_await service->start(*m_selfDevice);
-            if (!alive)
-                co_return;
-            if (m_isShutdown) {
-                co_await service->stop();
-                co_return;
-            }
-            m_discovery = std::move(discovery);
+        // Discovery listens on the configured port even when the server had to take another one; its
+        // announcements carry the server's real port.
+        if ((m_discovery = m_options.makeDiscovery(quint16(m_settings->port())))) {
             m_peersSubscription = connect(m_discovery.get(), &LanDiscoveryService::peersChanged, this,
                                           &TransferCoordinator::applyPeerList);
+            m_discovery->start(*m_selfDevice);
         }
         m_startError.reset();
     } catch (const std::exception &error) {
@@ -278,11 +274,8 @@ QCoro::Task<> TransferCoordinator::refreshDiscovery() {
     if (!alive)
         co_return;
     m_lanAddresses = std::move(addresses);
-    if (m_discovery) {
-        co_await m_discovery->announce();
-        if (!alive)
-            co_return;
-    }
+    if (m_discovery)
+        m_discovery->announce();
     Q_EMIT changed();
 }
 
@@ -293,7 +286,7 @@ QCoro::Task<std::optional<PeerDevice>> TransferCoordinator::probeAndAddPeer(QStr
         co_return std::nullopt;
     std::optional<PeerDevice> found;
     try {
-        found = co_await m_discovery->probeAddress(target->ip(), target->port(), target->https());
+        found = co_await m_discovery->probeAddress(target->ip(), quint16(target->port()), target->https());
     } catch (const std::exception &error) {
         qDebug() << "probe failed:" << error.what();
     }
@@ -322,10 +315,10 @@ QCoro::Task<> TransferCoordinator::updateSettings(TransferSettings settings) {
     if (m_selfDevice) {
         m_selfDevice = m_selfDevice->copyWith({.alias = deviceAlias()});
         if (m_server)
-            m_server->updateConfig({.self = *m_selfDevice,
-                                    .pin = m_settings->requirePin() ? std::optional(m_settings->pin())
-                                                                   : std::nullopt,
-                                    .clearPin = !m_settings->requirePin()});
+            m_server->updateConfig(
+                {.self = *m_selfDevice,
+                 .pin = m_settings->requirePin() ? std::optional(m_settings->pin()) : std::nullopt,
+                 .clearPin = !m_settings->requirePin()});
         if (m_discovery)
             m_discovery->updateSelf(*m_selfDevice);
     }
@@ -340,10 +333,11 @@ QCoro::Task<> TransferCoordinator::persistSettings() {
     // The job reads the settings when it starts, so that every write carries the settings of its moment.
     // It holds its own references: a queued write still runs after the coordinator is gone.
     HostServices &services = m_services;
-    co_await services.settingsQueue().run([&services, settings = m_settings]() -> QCoro::Task<> {
-        const QByteArray text = serializeJson(settings->toJson(services.dataProtection()));
-        co_await services.settingsFile().writeText(QString::fromUtf8(text));
-    });
+    co_await services.settingsQueue().run(
+        [&services, settings = m_settings, protection = m_options.dataProtection]() -> QCoro::Task<> {
+            const QByteArray text = serializeJson(settings->toJson(*protection));
+            co_await services.settingsFile().writeText(QString::fromUtf8(text));
+        });
 }
 
 QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
@@ -357,7 +351,8 @@ QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
         fingerprints.append(peer.fingerprint());
         aliases.insert(peer.fingerprint(), peer.alias());
     }
-    co_await updateSettings(m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases}));
+    co_await updateSettings(
+        m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases}));
     if (!alive)
         co_return;
     reannotatePeers();
@@ -367,8 +362,9 @@ QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
 QCoro::Task<> TransferCoordinator::removeTrustedFingerprint(QString fingerprint) {
     QStringList fingerprints = m_settings->trustedFingerprints();
     fingerprints.removeAll(fingerprint);
-    co_await updateSettings(m_settings->copyWith(
-        {.trustedFingerprints = fingerprints, .trustedAliases = withoutKey(m_settings->trustedAliases(), fingerprint)}));
+    co_await updateSettings(
+        m_settings->copyWith({.trustedFingerprints = fingerprints,
+                              .trustedAliases = withoutKey(m_settings->trustedAliases(), fingerprint)}));
 }
 
 QCoro::Task<> TransferCoordinator::shutdown() {
@@ -387,9 +383,14 @@ QCoro::Task<> TransferCoordinator::shutdown() {
         }
     };
     disconnect(m_peersSubscription);
-    if (m_discovery)
-        co_await step([this] { return m_discovery->stop(); });
-    if (alive && m_server)
+    if (m_discovery) {
+        try {
+            m_discovery->stop();
+        } catch (...) {
+            firstError = std::current_exception();
+        }
+    }
+    if (m_server)
         co_await step([this] { return m_server->stop(); });
     if (alive)
         co_await step([this] { return stopWebDrop(); });

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "zelvan_ondrix/app/receive_outcome_notice.h"
-#include "zelvan_transfer/core/models/transfer_history_record.h"
 #include "zelvan_transfer/core/models/peer_device.h"
 #include "zelvan_transfer/core/models/pending_incoming_request.h"
+#include "zelvan_transfer/core/models/transfer_history_record.h"
 #include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/models/transfer_settings.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
@@ -24,6 +24,7 @@
 #include <optional>
 
 namespace transfer {
+class DataProtection;
 class LanDiscoveryService;
 class LanTransferClient;
 class LanTransferServer;
@@ -56,9 +57,11 @@ public:
         std::function<QCoro::Task<QList<transfer::LanAddressInfo>>()> listLanAddresses;
         // Makes the discovery service for the configured port (multicast on the machine's interfaces by
         // default); a test hands one that stays on the loopback interface, or none to run without discovery.
-        std::function<std::unique_ptr<transfer::LanDiscoveryService>(int port)> makeDiscovery;
+        std::function<std::unique_ptr<transfer::LanDiscoveryService>(quint16 port)> makeDiscovery;
         // How long the server waits for the user's answer before it declines.
         std::chrono::milliseconds decisionTimeout{std::chrono::seconds(60)};
+        // Seals the receive PIN inside "settings.json"; the user's own protection by default.
+        std::shared_ptr<const transfer::DataProtection> dataProtection;
         // The machine's host name; empty means the platform's.
         QString hostName;
     };
@@ -125,7 +128,8 @@ public:
     };
     QCoro::Task<transfer::TransferSession> sendItemsToPeer(transfer::PeerDevice peer,
                                                            QList<transfer::TransferFileMeta> items,
-                                                           std::optional<QString> pin, SendOptions options = {});
+                                                           std::optional<QString> pin,
+                                                           SendOptions options = {});
     QCoro::Task<transfer::MultiTargetSendBatch> sendStagedToPeers(QList<transfer::PeerDevice> peers);
     QCoro::Task<transfer::MultiTargetSendBatch> sendItemsToPeers(QList<transfer::PeerDevice> peers,
                                                                  QList<transfer::TransferFileMeta> items);
@@ -162,7 +166,6 @@ private:
     void syncForegroundService();
 
     // Outgoing side.
-    void addFile(const QString &path, const QString &name);
     void removeStagedItems(const QSet<QString> &ids);
     void upsertBroadcast(const transfer::MultiTargetSendBatch &batch);
     void onWebDropFile(const QString &savedPath, qint64 size);

@@ -44,7 +44,8 @@ std::optional<QString> failureMessage(const TransferSession &session) {
 // Waits for the answer to a pending request; the waiting coroutine resumes on a later turn of the loop.
 class DecisionAwaiter {
 public:
-    explicit DecisionAwaiter(IncomingDecision decision) : m_decision(std::move(decision)) {}
+    explicit DecisionAwaiter(IncomingDecision decision)
+        : m_decision(std::move(decision)) {}
 
     bool await_ready() {
         m_answer = m_decision.result();
@@ -94,8 +95,9 @@ QCoro::Task<bool> TransferCoordinator::decideIncoming(PeerDevice peer, OrderedMa
 }
 
 bool TransferCoordinator::settleIncoming(const QString &requestId, bool accept) {
-    const auto request = std::find_if(m_pendingRequests.cbegin(), m_pendingRequests.cend(),
-                                      [&](const IncomingRequest &pending) { return pending.id == requestId; });
+    const auto request =
+        std::find_if(m_pendingRequests.cbegin(), m_pendingRequests.cend(),
+                     [&](const IncomingRequest &pending) { return pending.id == requestId; });
     if (request == m_pendingRequests.cend())
         return false;
     const IncomingDecision decision = request->request.decision();
@@ -105,8 +107,9 @@ bool TransferCoordinator::settleIncoming(const QString &requestId, bool accept) 
 }
 
 void TransferCoordinator::respondToIncoming(const QString &requestId, bool accept, bool trust) {
-    const auto request = std::find_if(m_pendingRequests.cbegin(), m_pendingRequests.cend(),
-                                      [&](const IncomingRequest &pending) { return pending.id == requestId; });
+    const auto request =
+        std::find_if(m_pendingRequests.cbegin(), m_pendingRequests.cend(),
+                     [&](const IncomingRequest &pending) { return pending.id == requestId; });
     if (request == m_pendingRequests.cend() || request->request.decision().result())
         return;
     if (accept && trust) {
@@ -117,7 +120,8 @@ void TransferCoordinator::respondToIncoming(const QString &requestId, bool accep
         OrderedMap<QString> aliases = m_settings->trustedAliases();
         aliases.insert(peer.fingerprint(), peer.alias());
         // The settings take the trust at once; the file is written behind it.
-        detach(updateSettings(m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases})),
+        detach(updateSettings(
+                   m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases})),
                "saving the trusted device");
     }
     settleIncoming(requestId, accept);
@@ -125,7 +129,9 @@ void TransferCoordinator::respondToIncoming(const QString &requestId, bool accep
 }
 
 void TransferCoordinator::upsertSession(const TransferSession &session) {
-    const auto sameId = [&](const TransferSession &entry) { return entry.sessionId() == session.sessionId(); };
+    const auto sameId = [&](const TransferSession &entry) {
+        return entry.sessionId() == session.sessionId();
+    };
     const auto existing = std::find_if(m_activeSessions.begin(), m_activeSessions.end(), sameId);
     if (existing != m_activeSessions.end())
         *existing = session;
@@ -213,7 +219,9 @@ void TransferCoordinator::publishReceiveOutcome(ReceiveOutcomeNotice::Fields fie
     ++m_receiveOutcomeSeq;
 }
 
-void TransferCoordinator::syncForegroundService() { m_foregroundService->syncActiveSessions(m_activeSessions); }
+void TransferCoordinator::syncForegroundService() {
+    m_foregroundService->syncActiveSessions(m_activeSessions);
+}
 
 void TransferCoordinator::cancelSession(const QString &sessionId) {
     if (const std::shared_ptr<CancelToken> token = m_cancelTokens.value(sessionId)) {

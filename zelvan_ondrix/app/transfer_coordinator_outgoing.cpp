@@ -2,18 +2,15 @@
 
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/local_ids.h"
+#include "zelvan_ondrix/app/staging.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/services/host_services.h"
 #include "zelvan_ondrix/services/platform_bridge.h"
 #include "zelvan_ondrix/services/transfer_foreground_service.h"
-#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QPointer>
 
 namespace ondrix {
@@ -23,11 +20,6 @@ using namespace transfer;
 namespace {
 
 const QString browserAlias = u"浏览器"_qs;
-
-QString mimeTypeFor(const QString &name) {
-    static const QMimeDatabase database;
-    return database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
-}
 
 QSet<QString> idsOf(const QList<TransferFileMeta> &items) {
     QSet<QString> ids;
@@ -45,48 +37,17 @@ struct SendIds {
 } // namespace
 
 QCoro::Task<> TransferCoordinator::addFilesFromPaths(QStringList paths) {
-    qsizetype count = m_stagedItems.size();
-    for (const QString &path : paths) {
-        const QFileInfo info(QDir::cleanPath(path));
-        if (info.isFile()) {
-            if (count >= stagingLimit)
-                break;
-            addFile(info.filePath(), info.fileName());
-            ++count;
-        } else if (info.isDir()) {
-            if (!info.isReadable())
-                throw FileSystemException(QFileDevice::ReadError, info.filePath(), u"Permission denied"_qs);
-            const QDir folder(info.filePath());
-            // Links are neither followed nor staged, so a folder cannot pull in files from elsewhere.
-            QDirIterator entries(info.filePath(),
-                                 QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                 QDirIterator::Subdirectories);
-            while (entries.hasNext() && count < stagingLimit) {
-                entries.next();
-                const QFileInfo entry = entries.fileInfo();
-                if (entry.isSymLink() || !entry.isFile())
-                    continue;
-                const QString relative = folder.relativeFilePath(entry.filePath()).replace(u'\\', u'/');
-                addFile(entry.filePath(), info.fileName() + u'/' + relative);
-                ++count;
-            }
-        }
-    }
+    collectFilesToStage(paths, stagingLimit - m_stagedItems.size(), [this](const FileToStage &file) {
+        m_stagedItems.append(TransferFileMeta({
+            .id = stagedFileId(),
+            .fileName = file.name,
+            .size = file.size,
+            .fileType = fileTypeForName(file.name),
+            .localPath = file.path,
+        }));
+    });
     Q_EMIT changed();
     co_return;
-}
-
-void TransferCoordinator::addFile(const QString &path, const QString &name) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw FileSystemException(QFileDevice::OpenError, path, u"No such file or directory"_qs);
-    m_stagedItems.append(TransferFileMeta({
-        .id = stagedFileId(),
-        .fileName = name,
-        .size = info.size(),
-        .fileType = mimeTypeFor(name),
-        .localPath = path,
-    }));
 }
 
 void TransferCoordinator::addTextItem(const QString &text) {
@@ -116,11 +77,13 @@ void TransferCoordinator::removeStagedItems(const QSet<QString> &ids) {
     m_stagedItems.removeIf([&](const TransferFileMeta &item) { return ids.contains(item.id()); });
 }
 
-QCoro::Task<TransferSession> TransferCoordinator::sendStagedToPeer(PeerDevice peer, std::optional<QString> pin) {
+QCoro::Task<TransferSession> TransferCoordinator::sendStagedToPeer(PeerDevice peer,
+                                                                   std::optional<QString> pin) {
     return sendItemsToPeer(std::move(peer), m_stagedItems, std::move(pin), {.clearStagedOnSuccess = true});
 }
 
-QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice peer, QList<TransferFileMeta> items,
+QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice peer,
+                                                                  QList<TransferFileMeta> items,
                                                                   std::optional<QString> pin,
                                                                   SendOptions options) {
     if (!m_selfDevice)
@@ -189,7 +152,8 @@ QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice pee
         std::rethrow_exception(failure);
     }
 
-    TransferSession result = sent->sessionId().isEmpty() ? sent->copyWith({.sessionId = ids->current}) : *sent;
+    TransferSession result =
+        sent->sessionId().isEmpty() ? sent->copyWith({.sessionId = ids->current}) : *sent;
     upsertSession(result);
     if (options.onProgress)
         options.onProgress(result);
@@ -220,25 +184,23 @@ QCoro::Task<MultiTargetSendBatch> TransferCoordinator::sendItemsToPeers(QList<Pe
     OrderedMap<TransferFileMeta> files;
     for (const TransferFileMeta &item : items)
         files.insert(item.id(), item);
-    MultiTargetSendBatch batch = co_await MultiTargetSendOrchestrator().send({
-        .batchId = broadcastId(),
-        .files = files,
-        .onUpdate =
-            [alive](const MultiTargetSendBatch &update) {
-                if (alive)
-                    alive->upsertBroadcast(update);
-            },
-        .sendOne = [alive, items](const PeerDevice &target, std::shared_ptr<CancelToken> cancelToken,
-                                  std::function<void(const TransferSession &)> onProgress)
-            -> QCoro::Task<TransferSession> {
-            if (!alive)
-                throw std::logic_error("transfer engine is not ready");
-            co_return co_await alive->sendItemsToPeer(target, items, std::nullopt,
-                                                      {.cancelToken = std::move(cancelToken),
-                                                       .onProgress = std::move(onProgress)});
-        },
-        .targets = peers,
-    });
+    const auto onUpdate = [alive](const MultiTargetSendBatch &update) {
+        if (alive)
+            alive->upsertBroadcast(update);
+    };
+    // Each target is sent to like a single send: listed, recorded in the history and cancellable.
+    const auto sendOne =
+        [alive,
+         items](const PeerDevice &target, std::shared_ptr<CancelToken> cancelToken,
+                MultiTargetSendOrchestrator::ProgressCallback onProgress) -> QCoro::Task<TransferSession> {
+        if (!alive)
+            throw std::logic_error("transfer engine is not ready");
+        co_return co_await alive->sendItemsToPeer(
+            target, items, std::nullopt,
+            {.cancelToken = std::move(cancelToken), .onProgress = std::move(onProgress)});
+    };
+    MultiTargetSendBatch batch = co_await MultiTargetSendOrchestrator().send(broadcastId(), files, onUpdate,
+                                                                             sendOne, std::move(peers));
     if (alive && batch.status() == MultiTargetSendStatus::completed) {
         removeStagedItems(idsOf(items));
         Q_EMIT changed();
@@ -247,8 +209,9 @@ QCoro::Task<MultiTargetSendBatch> TransferCoordinator::sendItemsToPeers(QList<Pe
 }
 
 void TransferCoordinator::upsertBroadcast(const MultiTargetSendBatch &batch) {
-    const auto existing = std::find_if(m_broadcasts.begin(), m_broadcasts.end(),
-                                       [&](const MultiTargetSendBatch &entry) { return entry.id() == batch.id(); });
+    const auto existing =
+        std::find_if(m_broadcasts.begin(), m_broadcasts.end(),
+                     [&](const MultiTargetSendBatch &entry) { return entry.id() == batch.id(); });
     if (batch.isTerminal()) {
         if (existing != m_broadcasts.end())
             m_broadcasts.erase(existing);
@@ -337,8 +300,8 @@ void TransferCoordinator::onWebDropFile(const QString &savedPath, qint64 size) {
     Q_EMIT changed();
 }
 
-void TransferCoordinator::recordWebHistory(const QString &primaryName, const QString &savedPath, qint64 totalBytes,
-                                           std::optional<QString> textPreview) {
+void TransferCoordinator::recordWebHistory(const QString &primaryName, const QString &savedPath,
+                                           qint64 totalBytes, std::optional<QString> textPreview) {
     insertHistory(TransferHistoryRecord({
         .id = u"web_"_qs + microsecondsNow(),
         .direction = TransferDirection::receive,
