@@ -117,7 +117,7 @@ TransferCoordinator::TransferCoordinator(HostServices &services, Options options
     , m_settings(std::make_shared<TransferSettings>())
     , m_history(std::make_shared<QList<TransferHistoryRecord>>())
     , m_hostName(m_options.hostName.isEmpty() ? QSysInfo::machineHostName() : m_options.hostName)
-    , m_client(std::make_unique<LanTransferClient>()) {
+    , m_client(std::make_shared<LanTransferClient>()) {
     if (!m_options.listLanAddresses)
         m_options.listLanAddresses = [] { return discoverLanAddresses(); };
     if (!m_options.dataProtection)
@@ -127,6 +127,11 @@ TransferCoordinator::TransferCoordinator(HostServices &services, Options options
 }
 
 TransferCoordinator::~TransferCoordinator() {
+    // The engine goes first, while every member is still whole: whatever it reports on its way out still
+    // reaches a complete coordinator.
+    m_webDropServer.reset();
+    m_discovery.reset();
+    m_server.reset();
     // The server may still wait on answers that nobody can give any more.
     for (const IncomingRequest &pending : std::exchange(m_pendingRequests, {}))
         pending.request.decision().complete(false);
@@ -180,6 +185,8 @@ QCoro::Task<> TransferCoordinator::start() {
         m_tlsIdentity = co_await TlsIdentity::loadOrGenerate(m_services.dataDir() + u"/tls"_qs);
         if (!alive || m_isShutdown)
             co_return;
+        // Sends present the device's own certificate, so that receivers can check who claims to send.
+        m_client = std::make_shared<LanTransferClient>(clientIdentityOf(*m_tlsIdentity));
         m_lanAddresses = co_await m_options.listLanAddresses();
         if (!alive || m_isShutdown)
             co_return;

@@ -204,7 +204,8 @@ private:
     std::unique_ptr<transfer::LanTransferServer> m_server;
     std::unique_ptr<transfer::LanDiscoveryService> m_discovery;
     QMetaObject::Connection m_peersSubscription;
-    std::unique_ptr<transfer::LanTransferClient> m_client;
+    // Shared with the sends in flight, which keep it while they run.
+    std::shared_ptr<const transfer::LanTransferClient> m_client;
     std::unique_ptr<transfer::WebDropServer> m_webDropServer;
     QStringList m_webDropActivity;
 };

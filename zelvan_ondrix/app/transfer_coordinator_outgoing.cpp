@@ -118,10 +118,11 @@ QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice pee
         detach(PlatformBridge::updateTransferIsland(session), "transfer island");
     };
 
+    const std::shared_ptr<const LanTransferClient> client = m_client;
     std::optional<TransferSession> sent;
     std::exception_ptr failure;
     try {
-        sent = co_await m_client->sendFiles({
+        sent = co_await client->sendFiles({
             .cancelToken = token,
             .files = items,
             .onUpdate = onUpdate,
