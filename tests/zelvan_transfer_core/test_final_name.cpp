@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_transfer/core/transfer/final_name.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 
@@ -10,29 +11,13 @@ using transfer::FinalName;
 using transfer::moveToFinalName;
 using transfer::reserveFinalName;
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
-
 class TestFinalName : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void heldAndExistingNamesAreSkipped() {
         QTemporaryDir save;
-        writeFile(save.filePath(u"a.txt"_qs), "old");
+        test_files::write(save.filePath(u"a.txt"_qs), "old");
         std::optional<FinalName> first = reserveFinalName(save.path(), u"a.txt"_qs);
         QCOMPARE(first->relativePath(), u"a (1).txt"_qs);
         // The same folder written differently is the same folder.
@@ -47,16 +32,16 @@ private Q_SLOTS:
 
     void movingNeverReplacesAFileThatAppearedMeanwhile() {
         QTemporaryDir save;
-        writeFile(save.filePath(u"part"_qs), "new");
+        test_files::write(save.filePath(u"part"_qs), "new");
         FinalName name = reserveFinalName(save.path(), u"docs/report.pdf"_qs);
         QCOMPARE(name.relativePath(), u"docs/report.pdf"_qs);
-        writeFile(save.filePath(u"docs/report.pdf"_qs), "someone else's");
+        test_files::write(save.filePath(u"docs/report.pdf"_qs), "someone else's");
 
         moveToFinalName(save.filePath(u"part"_qs), name);
 
         QCOMPARE(name.relativePath(), u"docs/report (1).pdf"_qs);
-        QCOMPARE(readFile(save.filePath(u"docs/report (1).pdf"_qs)), QByteArray("new"));
-        QCOMPARE(readFile(save.filePath(u"docs/report.pdf"_qs)), QByteArray("someone else's"));
+        QCOMPARE(test_files::read(save.filePath(u"docs/report (1).pdf"_qs)), QByteArray("new"));
+        QCOMPARE(test_files::read(save.filePath(u"docs/report.pdf"_qs)), QByteArray("someone else's"));
         QVERIFY(!QFile::exists(save.filePath(u"part"_qs)));
     }
 

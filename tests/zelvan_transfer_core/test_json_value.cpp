@@ -94,6 +94,9 @@ private Q_SLOTS:
         built["alias"] = u"桌面"_qs;
         QCOMPARE(transfer::serializeJson(built), uR"({"alias":"桌面"})"_qs.toUtf8());
 
+        const nlohmann::json unordered = u"桌面"_qs; // the sorted-key form converts QString too
+        QCOMPARE(unordered.get<QString>(), u"桌面"_qs);
+
         QCOMPARE(transfer::parseJson("{\"a\":"), std::nullopt);
         QCOMPARE(transfer::parseJson("{\"a\":\"\xff\"}"), std::nullopt);
     }

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+using transfer::PeerDevice;
 using transfer::ShareTarget;
 using transfer::ShareTargetKind;
 
@@ -89,6 +90,40 @@ private Q_SLOTS:
         row("host with a user part", u"me@evil.example"_qs, absent);
         row("host with a query", u"evil.example?x=1"_qs, absent);
         row("full-width digits", u"192.168.1.20:５３３１７"_qs, absent);
+    }
+
+    void encodesPairLinksThatReadBack_data() {
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<std::optional<QString>>("pin");
+        QTest::addColumn<QString>("link");
+        const QString start = u"rodedidazov://pair?ip=192.168.1.20&port=53317&fp=ab12cd"_qs;
+        QTest::newRow("no pin") << true << u"Desk 1"_qs << std::optional<QString>()
+                                << start + u"&https=1&alias=Desk+1"_qs;
+        QTest::newRow("pin, no https") << false << u"Desk 1"_qs << std::optional(u"12 34"_qs)
+                                       << start + u"&https=0&alias=Desk+1&pin=12+34"_qs;
+        QTest::newRow("empty pin left out")
+            << true << u"Desk"_qs << std::optional(QString()) << start + u"&https=1&alias=Desk"_qs;
+        QTest::newRow("reserved characters")
+            << true << u"桌面&a=b+c~%"_qs << std::optional(u"a&b=c"_qs)
+            << start + u"&https=1&alias=%E6%A1%8C%E9%9D%A2%26a%3Db%2Bc~%25&pin=a%26b%3Dc"_qs;
+    }
+
+    void encodesPairLinksThatReadBack() {
+        QFETCH(bool, https);
+        QFETCH(QString, alias);
+        QFETCH(std::optional<QString>, pin);
+        QFETCH(QString, link);
+        const PeerDevice self({.fingerprint = u"ab12cd"_qs,
+                               .alias = alias,
+                               .ip = u"192.168.1.20"_qs,
+                               .port = 53317,
+                               .https = https});
+        QCOMPARE(transfer::encodePairUri(self, pin), link);
+        const std::optional<QString> pinRead = pin && !pin->isEmpty() ? pin : std::nullopt;
+        QCOMPARE(describe(transfer::parseShareTarget(link)),
+                 describe(ShareTarget(ShareTargetKind::pairing, u"192.168.1.20"_qs, 53317, https, pinRead,
+                                      u"ab12cd"_qs)));
     }
 
     void parsesTargets() {

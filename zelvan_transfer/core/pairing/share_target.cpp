@@ -11,6 +11,12 @@ const QString pairLinkPrefix = QStringLiteral("rodedidazov://pair");
 constexpr int defaultPeerPort = 53317;
 constexpr int maxPort = 65535;
 
+// An HTML form query component: letters, digits and "-._~" as they are, a space as "+", every other UTF-8
+// byte as "%XX".
+QString formComponent(const QString &value) {
+    return QString::fromLatin1(value.toUtf8().toPercentEncoding(" ").replace(' ', '+'));
+}
+
 // Query parameters as HTML forms write them: "+" is a space, "%" escapes are UTF-8.
 QMap<QString, QString> formParameters(const QString &query) {
     QMap<QString, QString> parameters;
@@ -115,6 +121,16 @@ ShareTarget::ShareTarget(ShareTargetKind kind, QString ip, int port, bool https,
     , m_https(https)
     , m_pin(std::move(pin))
     , m_fingerprint(std::move(fingerprint)) {}
+
+QString encodePairUri(const PeerDevice &self, const std::optional<QString> &pin) {
+    QString link = pairLinkPrefix + u"?ip="_qs + formComponent(self.ip()) + u"&port="_qs +
+                   QString::number(self.port()) + u"&fp="_qs + formComponent(self.fingerprint()) +
+                   u"&https="_qs + (self.https() ? u"1"_qs : u"0"_qs) + u"&alias="_qs +
+                   formComponent(self.alias());
+    if (pin && !pin->isEmpty())
+        link += u"&pin="_qs + formComponent(*pin);
+    return link;
+}
 
 std::optional<ShareTarget> parseShareTarget(const QString &text) {
     const QString trimmed = text.trimmed();

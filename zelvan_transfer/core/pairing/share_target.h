@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelvan_transfer/core/models/peer_device.h"
+
 #include <QString>
 #include <optional>
 
@@ -35,6 +37,10 @@ private:
     std::optional<QString> m_pin;
     std::optional<QString> m_fingerprint;
 };
+
+// The pairing link of the own device `self`: "rodedidazov://pair?ip=..&port=..&fp=..&https=1|0&alias=.." and
+// "&pin=.." when `pin` is given and not empty.
+QString encodePairUri(const PeerDevice &self, const std::optional<QString> &pin);
 
 // Reads a pairing link, an http or https link, or "host[:port]"; none for anything else.
 // Hosts that are probed (pairing links and typed addresses) must be an IPv4 address or a DNS name.

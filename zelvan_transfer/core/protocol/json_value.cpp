@@ -102,6 +102,17 @@ qint64 readInteger(const Json &object, const char *key, qint64 fallback) {
     return *number;
 }
 
+QStringList readTextElements(const Json &object, const char *key) {
+    const Json *value = presentValue(object, key);
+    QStringList texts;
+    if (!value || !value->is_array())
+        return texts;
+    for (const Json &element : *value)
+        if (element.is_string())
+            texts << element.get<QString>();
+    return texts;
+}
+
 QString jsonTextForm(const Json &value) {
     return value.is_string() ? value.get<QString>() : QString::fromUtf8(serializeJson(value));
 }

@@ -10,9 +10,13 @@
 // QString travels through nlohmann::json as UTF-8 text, so `Json j = text;` and `j.get<QString>()` work.
 template <>
 struct nlohmann::adl_serializer<QString> {
-    static void to_json(nlohmann::ordered_json &json, const QString &text) { json = text.toStdString(); }
-    static void from_json(const nlohmann::ordered_json &json, QString &text) {
-        text = QString::fromStdString(json.get_ref<const std::string &>());
+    template <typename BasicJson>
+    static void to_json(BasicJson &json, const QString &text) {
+        json = text.toStdString();
+    }
+    template <typename BasicJson>
+    static void from_json(const BasicJson &json, QString &text) {
+        text = QString::fromStdString(json.template get_ref<const std::string &>());
     }
 };
 
@@ -44,6 +48,9 @@ std::optional<QString> readOptionalText(const Json &object, const char *key);
 bool readBool(const Json &object, const char *key, bool fallback);
 // A JSON integer within the signed 64-bit range; a fractional number such as 3.0 is of the wrong type.
 qint64 readInteger(const Json &object, const char *key, qint64 fallback);
+
+// When the value under `key` is an array, its text elements in order (others skipped); otherwise empty.
+QStringList readTextElements(const Json &object, const char *key);
 
 // The text form of any JSON value: a text as it is, anything else as its JSON text (null gives "null").
 QString jsonTextForm(const Json &value);

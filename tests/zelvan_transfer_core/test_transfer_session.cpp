@@ -1,0 +1,180 @@
+#include "zelvan_transfer/core/models/pending_incoming_request.h"
+#include "zelvan_transfer/core/models/transfer_session.h"
+
+#include <QTest>
+
+using transfer::FileTransferProgress;
+using transfer::FileTransferState;
+using transfer::OrderedMap;
+using transfer::PeerDevice;
+using transfer::TransferFileMeta;
+using transfer::TransferSession;
+using transfer::TransferStatus;
+
+Q_DECLARE_METATYPE(TransferStatus)
+
+namespace {
+
+PeerDevice peer() {
+    return PeerDevice({.fingerprint = u"ab"_qs, .alias = u"Phone"_qs, .ip = u"127.0.0.1"_qs, .port = 53317});
+}
+
+// One item per size, with the matching entry of `transferred` as its progress.
+TransferSession session(const QList<qint64> &sizes, const QList<qint64> &transferred, TransferStatus status) {
+    OrderedMap<TransferFileMeta> files;
+    OrderedMap<FileTransferProgress> progress;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const QString id = QString::number(i);
+        files.insert(id, TransferFileMeta({.id = id, .fileName = id, .size = sizes[i]}));
+        progress.insert(id, FileTransferProgress({.fileId = id,
+                                                  .fileName = id,
+                                                  .totalBytes = sizes[i],
+                                                  .transferredBytes = transferred.value(i)}));
+    }
+    return TransferSession({.sessionId = u"s"_qs,
+                            .direction = transfer::TransferDirection::receive,
+                            .peer = peer(),
+                            .status = status,
+                            .files = files,
+                            .progressByFile = progress,
+                            .startedAt = QDateTime::fromMSecsSinceEpoch(1000)});
+}
+
+} // namespace
+
+class TestTransferSession : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void overallProgress_data() {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<QList<qint64>>("transferred");
+        QTest::addColumn<TransferStatus>("status");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("no items, completed")
+            << QList<qint64>{} << QList<qint64>{} << TransferStatus::completed << 1.0;
+        QTest::newRow("no items, transferring")
+            << QList<qint64>{} << QList<qint64>{} << TransferStatus::transferring << 0.0;
+        QTest::newRow("empty files, failed")
+            << QList<qint64>{0, 0} << QList<qint64>{0, 0} << TransferStatus::failed << 0.0;
+        QTest::newRow("halfway") << QList<qint64>{100, 300} << QList<qint64>{100, 100}
+                                 << TransferStatus::transferring << 0.5;
+        QTest::newRow("more than the total")
+            << QList<qint64>{10} << QList<qint64>{25} << TransferStatus::transferring << 1.0;
+        QTest::newRow("completed but nothing counted")
+            << QList<qint64>{10} << QList<qint64>{0} << TransferStatus::completed << 0.0;
+    }
+    void overallProgress() {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QList<qint64>, transferred);
+        QFETCH(TransferStatus, status);
+        QFETCH(double, expected);
+        QCOMPARE(session(sizes, transferred, status).overallProgress(), expected);
+    }
+
+    void byteSumsStopAtTheTopOfTheRange() {
+        constexpr qint64 huge = std::numeric_limits<qint64>::max() - 1;
+        const TransferSession big = session({huge, huge, 5}, {huge, huge}, TransferStatus::transferring);
+        QCOMPARE(big.totalBytes(), std::numeric_limits<qint64>::max());
+        QCOMPARE(big.transferredBytes(), std::numeric_limits<qint64>::max());
+        QCOMPARE(big.overallProgress(), 1.0);
+        QCOMPARE(session({3, 4}, {1, 2}, TransferStatus::transferring).totalBytes(), 7);
+    }
+
+    void textItems_data() {
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<bool>("hasPreview");
+        QTest::addColumn<bool>("isText");
+        QTest::newRow("plain text with preview") << u"text/plain"_qs << true << true;
+        QTest::newRow("markdown with preview") << u"text/markdown"_qs << true << false;
+        QTest::newRow("plain text without preview") << u"text/plain"_qs << false << false;
+        QTest::newRow("plain text with charset") << u"text/plain; charset=utf-8"_qs << true << false;
+    }
+    void textItems() {
+        QFETCH(QString, fileType);
+        QFETCH(bool, hasPreview);
+        QFETCH(bool, isText);
+        const TransferFileMeta item({.id = u"t"_qs,
+                                     .fileName = u"t.txt"_qs,
+                                     .fileType = fileType,
+                                     .preview = hasPreview ? std::optional(u"hi"_qs) : std::nullopt});
+        QCOMPARE(item.isText(), isText);
+    }
+
+    void copyWithReplacesOnlyWhatIsGiven() {
+        const TransferSession original = session({10, 20}, {0, 0}, TransferStatus::waitingAccept);
+        const QDateTime finished = QDateTime::fromMSecsSinceEpoch(9000);
+        OrderedMap<FileTransferProgress> progress = original.progressByFile();
+        progress.insert(u"1"_qs, progress.find(u"1"_qs)->copyWith({.transferredBytes = 20,
+                                                                   .state = FileTransferState::completed,
+                                                                   .savedPath = u"/in/1"_qs}));
+        const TransferSession done = original.copyWith({.sessionId = u"s2"_qs,
+                                                        .status = TransferStatus::failed,
+                                                        .progressByFile = progress,
+                                                        .finishedAt = finished,
+                                                        .speedBytesPerSec = 1.5,
+                                                        .etaSeconds = 3,
+                                                        .errorMessage = u"broken"_qs});
+        QCOMPARE(done.sessionId(), u"s2"_qs);
+        QCOMPARE(done.status(), TransferStatus::failed);
+        QCOMPARE(done.transferredBytes(), 20);
+        QCOMPARE(done.finishedAt(), finished);
+        QCOMPARE(done.speedBytesPerSec(), 1.5);
+        QCOMPARE(done.etaSeconds(), 3);
+        QCOMPARE(done.errorMessage(), u"broken"_qs);
+        QCOMPARE(done.direction(), transfer::TransferDirection::receive);
+        QCOMPARE(done.peer().alias(), u"Phone"_qs);
+        QCOMPARE(done.files().keys(), (QStringList{u"0"_qs, u"1"_qs}));
+        QCOMPARE(done.startedAt(), original.startedAt());
+
+        // The earlier snapshot is untouched, and an empty change keeps every optional field.
+        QCOMPARE(original.transferredBytes(), 0);
+        QCOMPARE(original.progressByFile().find(u"1"_qs)->state(), FileTransferState::pending);
+        const TransferSession same = done.copyWith({});
+        QCOMPARE(same.finishedAt(), finished);
+        QCOMPARE(same.errorMessage(), u"broken"_qs);
+        QCOMPARE(same.etaSeconds(), 3);
+
+        const FileTransferProgress item = *done.progressByFile().find(u"1"_qs);
+        QCOMPARE(item.savedPath(), u"/in/1"_qs);
+        QCOMPARE(item.copyWith({.errorMessage = u"e"_qs}).savedPath(), u"/in/1"_qs);
+        QCOMPARE(item.copyWith({}).state(), FileTransferState::completed);
+
+        const TransferFileMeta file({.id = u"f"_qs, .fileName = u"a"_qs, .size = 1, .localPath = u"/a"_qs});
+        const TransferFileMeta renamed = file.copyWith({.fileName = u"b"_qs, .sha256 = u"cafe"_qs});
+        QCOMPARE(renamed.fileName(), u"b"_qs);
+        QCOMPARE(renamed.sha256(), u"cafe"_qs);
+        QCOMPARE(renamed.localPath(), u"/a"_qs);
+        QCOMPARE(renamed.copyWith({}).sha256(), u"cafe"_qs);
+    }
+
+    void orderedMapKeepsFirstPlaceAndCopiesStayApart() {
+        OrderedMap<int> map{{u"b"_qs, 1}, {u"a"_qs, 2}};
+        const OrderedMap<int> snapshot = map;
+        map.insert(u"b"_qs, 3);
+        map.insert(u"c"_qs, 4);
+        QCOMPARE(map.keys(), (QStringList{u"b"_qs, u"a"_qs, u"c"_qs}));
+        QCOMPARE(*map.find(u"b"_qs), 3);
+        QCOMPARE(map.find(u"z"_qs), nullptr);
+        QCOMPARE(snapshot.size(), 2);
+        QCOMPARE(*snapshot.find(u"b"_qs), 1);
+        QVERIFY(!snapshot.contains(u"c"_qs));
+    }
+
+    void decisionIsGivenOnce() {
+        const transfer::PendingIncomingRequest request({.peer = peer(), .files = {}, .decision = {}});
+        const transfer::IncomingDecision waiter = request.decision(); // the server's copy
+        QList<bool> heard;
+        waiter.onResult([&](bool accepted) { heard << accepted; });
+        QCOMPARE(waiter.result(), std::nullopt);
+
+        QVERIFY(request.decision().complete(true));
+        QVERIFY(!waiter.complete(false)); // the timeout after the user answered changes nothing
+        waiter.onResult([&](bool accepted) { heard << accepted; });
+        QCOMPARE(heard, (QList<bool>{true, true}));
+        QCOMPARE(waiter.result(), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferSession)
+#include "test_transfer_session.moc"

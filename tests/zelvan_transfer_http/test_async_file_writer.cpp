@@ -1,0 +1,92 @@
+#include "zelvan_transfer/engine/http/async_file_writer.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using transfer::AsyncFileWriter;
+
+class TestAsyncFileWriter : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static std::optional<QString> waitFor(AsyncFileWriter &writer, bool abort) {
+        bool done = false;
+        std::optional<QString> result;
+        auto callback = [&](std::optional<QString> error) {
+            result = error;
+            done = true;
+        };
+        abort ? writer.abort(callback) : writer.finish(callback);
+        [&] { QTRY_VERIFY(done); }();
+        return result;
+    }
+
+    static QByteArray read(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+private Q_SLOTS:
+    void writesInOrderAndSignalsWhenDrained() {
+        const QString path = m_dir.filePath(u"a.part"_qs);
+        AsyncFileWriter writer(path, AsyncFileWriter::Mode::Truncate);
+        QSignalSpy drained(&writer, &AsyncFileWriter::drained);
+        QByteArray expected;
+        for (int i = 0; !writer.isFull(); ++i) {
+            const QByteArray block(1024 * 1024, char('a' + i % 26));
+            expected += block;
+            writer.write(block);
+        }
+        QTRY_COMPARE(drained.count(), 1);
+        QVERIFY(!writer.isFull());
+        QCOMPARE(waitFor(writer, false), std::nullopt);
+        QCOMPARE(read(path), expected);
+        QCOMPARE(writer.pendingBytes(), 0);
+    }
+
+    void appendKeepsWhatIsThereAndAbortDropsTheQueue() {
+        const QString path = m_dir.filePath(u"b.part"_qs);
+        {
+            AsyncFileWriter first(path, AsyncFileWriter::Mode::Truncate);
+            first.write("head-");
+            QCOMPARE(waitFor(first, false), std::nullopt);
+        }
+        AsyncFileWriter append(path, AsyncFileWriter::Mode::Append);
+        append.write("tail");
+        QCOMPARE(waitFor(append, false), std::nullopt);
+        QCOMPARE(read(path), QByteArray("head-tail"));
+
+        // Holds the I/O thread so that the writes are still queued when the abort comes.
+        std::atomic<bool> release = false;
+        AsyncFileWriter truncate(path, AsyncFileWriter::Mode::Truncate);
+        transfer::IoThread::instance().post([&release] {
+            while (!release)
+                QThread::msleep(1);
+        });
+        truncate.write("dropped");
+        bool aborted = false;
+        truncate.abort([&](std::optional<QString>) { aborted = true; });
+        release = true;
+        QTRY_VERIFY(aborted);
+        QCOMPARE(read(path), QByteArray());
+    }
+
+    void failuresAreReported() {
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            AsyncFileWriter(m_dir.filePath(u"missing/folder/c.part"_qs), AsyncFileWriter::Mode::Truncate));
+        if (!QFileInfo::exists(u"/dev/full"_qs))
+            QSKIP("needs /dev/full");
+        AsyncFileWriter full(u"/dev/full"_qs, AsyncFileWriter::Mode::Append);
+        QSignalSpy failed(&full, &AsyncFileWriter::failed);
+        full.write(QByteArray(4096, 'x'));
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(waitFor(full, false).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAsyncFileWriter)
+#include "test_async_file_writer.moc"

@@ -1,0 +1,352 @@
+#include "http_test_support.h"
+#include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
+#include "zelvan_transfer/engine/http/http_server.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace http_test;
+using namespace transfer;
+
+namespace {
+
+// Gives `size` bytes of a repeating pattern in the blocks the client asks for.
+class PatternSource : public HttpBodySource {
+public:
+    explicit PatternSource(qint64 size)
+        : m_size(size) {}
+    qint64 size() const override { return m_size; }
+    QByteArray read(qint64 maxBytes) override {
+        QByteArray block;
+        const qint64 count = std::min(maxBytes, m_size - m_sent);
+        for (qint64 i = 0; i < count; ++i)
+            block.append(char((m_sent + i) % 251));
+        m_sent += count;
+        return block;
+    }
+
+private:
+    qint64 m_size;
+    qint64 m_sent = 0;
+};
+
+QByteArray pattern(qint64 size) {
+    return PatternSource(size).read(size);
+}
+
+} // namespace
+
+class TestHttpServer : public QObject {
+    Q_OBJECT
+
+    HttpServer *m_server = nullptr;
+    QTemporaryDir m_dir;
+    // What the streaming route saw.
+    qint64 m_streamed = 0;
+    int m_chunks = 0;
+    bool m_pauseStream = false;
+    bool m_aborted = false;
+    QPointer<HttpExchange> m_held;
+
+    void startServer(std::optional<QSslConfiguration> tls = std::nullopt) {
+        delete m_server;
+        m_server = new HttpServer(this);
+        m_server->setLimits({.headerBytes = 1024,
+                             .headerTimeout = std::chrono::milliseconds(300),
+                             .idleTimeout = std::chrono::milliseconds(300),
+                             .discardBytes = 64 * 1024});
+        m_server->route("GET", "/echo-query", [](HttpExchange *exchange) {
+            exchange->respond(
+                HttpResponse::json(200, {{"x", exchange->request().queryValue(u"x"_qs).toStdString()}}));
+        });
+        m_server->route("POST", "/collect", [](HttpExchange *exchange) {
+            exchange->readBody(64, [exchange](QByteArray body) {
+                HttpResponse response = HttpResponse::empty(200);
+                response.body = body;
+                exchange->respond(response);
+            });
+        });
+        m_server->route("POST", "/stream", [this](HttpExchange *exchange) {
+            m_streamed = 0;
+            m_chunks = 0;
+            auto hash = std::make_shared<Sha256>();
+            connect(exchange, &HttpExchange::aborted, this, [this] { m_aborted = true; });
+            exchange->streamBody(
+                [this, exchange, hash](QByteArrayView chunk) {
+                    m_streamed += chunk.size();
+                    ++m_chunks;
+                    hash->update(chunk);
+                    if (m_pauseStream) {
+                        exchange->pauseBody();
+                        m_held = exchange;
+                    }
+                },
+                [exchange, hash] {
+                    HttpResponse response = HttpResponse::empty(200);
+                    response.body = hash->finishHex().toLatin1();
+                    exchange->respond(response);
+                });
+        });
+        m_server->route("POST", "/early",
+                        [](HttpExchange *exchange) { exchange->respond(HttpResponse::empty(403)); });
+        m_server->route("GET", "/silent", [this](HttpExchange *exchange) { m_held = exchange; });
+        m_server->route("GET", "/file", [this](HttpExchange *exchange) {
+            HttpResponse response = HttpResponse::empty(200);
+            response.bodySource = std::make_shared<FileBodySource>(m_dir.filePath(u"download.bin"_qs));
+            exchange->respond(response);
+        });
+        m_server->route("GET", "/cert", [](HttpExchange *exchange) {
+            const QSslCertificate certificate = exchange->request().peerCertificate;
+            HttpResponse response = HttpResponse::empty(200);
+            response.body = certificate.isNull() ? "none" : Sha256::hexOf(certificate.toDer()).toLatin1();
+            exchange->respond(response);
+        });
+        m_server->route("GET", "/throws", [](HttpExchange *) { throw std::runtime_error("handler failed"); });
+        m_server->listen(0, std::move(tls));
+    }
+
+    std::shared_ptr<Outcome> fetch(HttpClient &client, HttpClientRequest request) {
+        auto outcome = start(client, std::move(request));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000); }();
+        return outcome;
+    }
+
+private Q_SLOTS:
+    void init() {
+        startServer();
+        m_pauseStream = false;
+        m_aborted = false;
+    }
+
+    void routesMatchMethodAndPathExactly_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("query decoded") << QByteArray("GET") << QByteArray("/echo-query?x=a%20b%2Bc") << 200
+                                       << QByteArray(R"({"x":"a b+c"})");
+        QTest::newRow("no query") << QByteArray("GET") << QByteArray("/echo-query") << 200
+                                  << QByteArray(R"({"x":""})");
+        QTest::newRow("trailing slash")
+            << QByteArray("GET") << QByteArray("/echo-query/") << 404 << QByteArray();
+        QTest::newRow("other method")
+            << QByteArray("POST") << QByteArray("/echo-query") << 404 << QByteArray();
+        QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/nowhere") << 404 << QByteArray();
+        QTest::newRow("handler throws") << QByteArray("GET") << QByteArray("/throws") << 500 << QByteArray();
+        QTest::newRow("body within limit")
+            << QByteArray("POST") << QByteArray("/collect") << 200 << QByteArray(64, 'b');
+        QTest::newRow("body over limit")
+            << QByteArray("POST") << QByteArray("/collect") << 413 << QByteArray();
+    }
+    void routesMatchMethodAndPathExactly() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        const QByteArray sent =
+            QByteArray(QTest::currentDataTag()) == "body over limit" ? QByteArray(65, 'b') : body;
+        const auto outcome = fetch(client, request(method, target, method == "POST" ? sent : QByteArray()));
+        QCOMPARE(outcome->status(), status);
+        QCOMPARE(outcome->response->body, body);
+        if (!body.isEmpty() && body.startsWith('{'))
+            QCOMPARE(outcome->response->header("content-type"),
+                     QByteArray("application/json; charset=utf-8"));
+    }
+
+    void keepAliveServesPipelinedRequestsInOrder() {
+        RawPeer peer(m_server->port());
+        peer.write("GET /echo-query?x=1 HTTP/1.1\r\nHost: a\r\n\r\n"
+                   "POST /collect HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabc"
+                   "GET /echo-query?x=2 HTTP/1.1\r\nHost: a\r\n\r\n");
+        QTRY_VERIFY(peer.received().contains(R"({"x":"2"})"));
+        const QByteArray &received = peer.received();
+        QVERIFY(received.indexOf(R"({"x":"1"})") < received.indexOf("abc"));
+        QVERIFY(received.indexOf("abc") < received.indexOf(R"({"x":"2"})"));
+        QCOMPARE(received.count("HTTP/1.1 200"), 3);
+        QVERIFY(!peer.isClosed());
+    }
+
+    void malformedOrOversizedHeadersAreRefusedAndClosed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::newRow("garbage") << QByteArray("NOT HTTP AT ALL\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        QTest::newRow("header too long") << "GET / HTTP/1.1\r\nX-Long: " + QByteArray(2000, 'x') + "\r\n\r\n"
+                                         << QByteArray("HTTP/1.1 431");
+        QTest::newRow("bad chunk") << QByteArray(
+                                          "POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
+                                   << QByteArray("HTTP/1.1 400");
+    }
+    void malformedOrOversizedHeadersAreRefusedAndClosed() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, statusLine);
+        RawPeer peer(m_server->port());
+        peer.write(bytes);
+        QTRY_VERIFY(peer.isClosed());
+        QVERIFY2(peer.received().startsWith(statusLine), peer.received().constData());
+    }
+
+    void chunkedBodyAfterContinue() {
+        RawPeer peer(m_server->port());
+        peer.write(
+            "POST /stream HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n");
+        QTRY_VERIFY(peer.received().startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
+        peer.write("3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+        QTRY_VERIFY(peer.received().endsWith(Sha256::hexOf("abcde").toLatin1()));
+        QCOMPARE(m_streamed, 5);
+    }
+
+    void pausedBodyWaitsAndArrivesWhole() {
+        m_pauseStream = true;
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        const qint64 size = 8 * 1024 * 1024;
+        HttpClientRequest post = request("POST", "/stream");
+        post.bodySource = std::make_shared<PatternSource>(size);
+        auto outcome = start(client, post);
+        QTRY_VERIFY(m_held);
+        const qint64 seen = m_streamed;
+        QTest::qWait(100);
+        QCOMPARE(m_streamed, seen);
+        QVERIFY(seen < size);
+        m_pauseStream = false;
+        m_held->resumeBody();
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->status(), 200);
+        QCOMPARE(outcome->response->body, Sha256::hexOf(pattern(size)).toLatin1());
+    }
+
+    void earlyAnswerStopsTheBody_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("keptOpen");
+        QTest::newRow("short body discarded") << qint64(1000) << true;
+        QTest::newRow("long body cut") << qint64(4 * 1024 * 1024) << false;
+    }
+    void earlyAnswerStopsTheBody() {
+        QFETCH(qint64, size);
+        QFETCH(bool, keptOpen);
+        RawPeer peer(m_server->port());
+        peer.write("POST /early HTTP/1.1\r\nHost: a\r\nContent-Length: " + QByteArray::number(size) +
+                   "\r\n\r\n");
+        QTRY_VERIFY(peer.received().startsWith("HTTP/1.1 403"));
+        peer.write(pattern(size));
+        peer.write("GET /echo-query?x=next HTTP/1.1\r\nHost: a\r\n\r\n");
+        if (keptOpen) {
+            QTRY_VERIFY(peer.received().contains(R"({"x":"next"})"));
+        } else {
+            QTRY_VERIFY(peer.isClosed());
+            QVERIFY(!peer.received().contains("next"));
+        }
+    }
+
+    void earlyAnswerReachesAClientStillSending() {
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        HttpClientRequest post = request("POST", "/early");
+        post.bodySource = std::make_shared<PatternSource>(64 * 1024 * 1024);
+        QCOMPARE(fetch(client, post)->status(), 403);
+    }
+
+    void silentPeersAreDropped_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("header never ends") << QByteArray("GET /echo-query HTTP/1.1\r\nHost:") << false;
+        QTest::newRow("body stalls") << QByteArray(
+                                            "POST /stream HTTP/1.1\r\nContent-Length: 100\r\n\r\n0123456789")
+                                     << true;
+        QTest::newRow("idle keep-alive") << QByteArray("GET /echo-query HTTP/1.1\r\n\r\n") << false;
+    }
+    void silentPeersAreDropped() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, aborted);
+        RawPeer peer(m_server->port());
+        peer.write(bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.isClosed(), 10000);
+        QCOMPARE(m_aborted, aborted);
+    }
+
+    void fileBodyIsStreamed() {
+        const QByteArray content = pattern(3 * 1024 * 1024 + 7);
+        QFile file(m_dir.filePath(u"download.bin"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        const auto outcome = fetch(client, request("GET", "/file"));
+        QCOMPARE(outcome->status(), 200);
+        QCOMPARE(outcome->response->body, content);
+    }
+
+    void tlsPinsTheServerAndSeesTheClient_data() {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("presentCertificate");
+        QTest::addColumn<QByteArray>("seen");
+        const QString serverPin = Sha256::hexOf(certificate(u"server"_qs).toDer());
+        const QByteArray clientPrint = Sha256::hexOf(certificate(u"client"_qs).toDer()).toLatin1();
+        QTest::newRow("pinned, client certificate") << serverPin.toUpper() << true << clientPrint;
+        QTest::newRow("pinned, no client certificate") << serverPin << false << QByteArray("none");
+        QTest::newRow("no pin") << QString() << false << QByteArray("none");
+        QTest::newRow("wrong pin") << QString(64, u'0') << true << QByteArray();
+    }
+    void tlsPinsTheServerAndSeesTheClient() {
+        QFETCH(QString, pin);
+        QFETCH(bool, presentCertificate);
+        QFETCH(QByteArray, seen);
+        startServer(serverTls());
+        HttpClientOptions options{.tls = true, .pinnedFingerprint = pin};
+        if (presentCertificate) {
+            options.localCertificate = certificate(u"client"_qs);
+            options.localKey = key(u"client"_qs);
+        }
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), options);
+        const auto outcome = fetch(client, request("GET", "/cert"));
+        if (seen.isEmpty()) {
+            QVERIFY(outcome->failedWith<TlsHandshakeException>());
+            return;
+        }
+        QCOMPARE(outcome->status(), 200);
+        QCOMPARE(outcome->response->body, seen);
+    }
+
+    void clientReportsEachFailureKind() {
+        HttpClientOptions quick{.answerTimeout = std::chrono::milliseconds(200)};
+        HttpClient silent(u"127.0.0.1"_qs, m_server->port(), quick);
+        QVERIFY(fetch(silent, request("GET", "/silent"))->failedWith<TransferTimeoutException>());
+
+        const quint16 closedPort = m_server->port();
+        m_server->close();
+        HttpClient refused(u"127.0.0.1"_qs, closedPort, {});
+        const auto refusal = fetch(refused, request("GET", "/echo-query"));
+        QVERIFY(refusal->failedWith<SocketException>());
+
+        startServer();
+        HttpClient aborted(u"127.0.0.1"_qs, m_server->port(), {});
+        auto outcome = start(aborted, request("GET", "/silent"));
+        QTRY_VERIFY(m_held);
+        aborted.abort();
+        QVERIFY(outcome->done);
+        QVERIFY(outcome->failedWith<HttpClientAborted>());
+        QTRY_VERIFY(m_held.isNull());
+    }
+
+    void clientPassesOnTheBodySourceFailure() {
+        struct Failing : PatternSource {
+            Failing()
+                : PatternSource(1 << 20) {}
+            QByteArray read(qint64) override { throw std::out_of_range("source gave up"); }
+        };
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        HttpClientRequest post = request("POST", "/stream");
+        post.bodySource = std::make_shared<Failing>();
+        const auto outcome = fetch(client, post);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, std::rethrow_exception(outcome->error));
+    }
+
+    void clientReusesAKeptAliveConnection() {
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        QCOMPARE(fetch(client, request("POST", "/collect", "one"))->response->body, QByteArray("one"));
+        QCOMPARE(fetch(client, request("POST", "/collect", "two"))->response->body, QByteArray("two"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "test_http_server.moc"

@@ -1,0 +1,101 @@
+#include "zelvan_transfer/engine/http/async_file_writer.h"
+
+#include "zelvan_transfer/engine/http/io_thread.h"
+
+#include <QFile>
+#include <atomic>
+#include <stdexcept>
+
+namespace transfer {
+
+namespace {
+constexpr qint64 kHighWater = 16 * 1024 * 1024;
+constexpr qint64 kLowWater = 4 * 1024 * 1024;
+} // namespace
+
+// Touched on the I/O thread only, after construction; `dropQueued` is the one flag the loop sets.
+struct AsyncFileWriter::State {
+    QFile file;
+    QString error;
+    std::atomic<bool> dropQueued{false};
+};
+
+AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, QObject *parent)
+    : QObject(parent)
+    , m_state(std::make_shared<State>()) {
+    m_state->file.setFileName(path);
+    const QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                         (mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate);
+    if (!m_state->file.open(openMode))
+        throw std::runtime_error("cannot open " + path.toStdString() + ": " +
+                                 m_state->file.errorString().toStdString());
+    m_state->file.moveToThread(nullptr);
+    // Opened here so that failures show at once; from now on only the I/O thread touches the file.
+    IoThread::instance().post([state = m_state] { state->file.moveToThread(QThread::currentThread()); });
+}
+
+AsyncFileWriter::~AsyncFileWriter() {
+    if (!m_closing)
+        IoThread::instance().post([state = m_state] { state->file.close(); });
+}
+
+bool AsyncFileWriter::isFull() const {
+    return m_pending >= kHighWater;
+}
+
+void AsyncFileWriter::write(QByteArray bytes) {
+    if (m_closing || m_failed || bytes.isEmpty())
+        return;
+    m_pending += bytes.size();
+    if (isFull())
+        m_wasFull = true;
+    IoThread::instance().post([state = m_state, bytes = std::move(bytes), self = QPointer<QObject>(this)] {
+        if (state->dropQueued || !state->error.isEmpty())
+            return;
+        if (state->file.write(bytes) != bytes.size())
+            state->error = state->file.errorString();
+        postToLoop(self, [self, size = bytes.size(), error = state->error] {
+            static_cast<AsyncFileWriter *>(self.data())->onWritten(size, error);
+        });
+    });
+}
+
+void AsyncFileWriter::onWritten(qint64 bytes, const QString &error) {
+    m_pending -= bytes;
+    if (!error.isEmpty() && !m_failed) {
+        m_failed = true;
+        Q_EMIT failed(error);
+        return;
+    }
+    if (m_wasFull && m_pending < kLowWater) {
+        m_wasFull = false;
+        Q_EMIT drained();
+    }
+}
+
+void AsyncFileWriter::finish(Done done) {
+    close(false, std::move(done));
+}
+
+void AsyncFileWriter::abort(Done done) {
+    close(true, std::move(done));
+}
+
+void AsyncFileWriter::close(bool dropQueued, Done done) {
+    if (m_closing)
+        throw std::logic_error("the file writer is already closing");
+    m_closing = true;
+    if (dropQueued)
+        m_state->dropQueued = true;
+    IoThread::instance().post([state = m_state, self = QPointer<QObject>(this), done = std::move(done)] {
+        if (!state->file.flush() && state->error.isEmpty())
+            state->error = state->file.errorString();
+        state->file.close();
+        std::optional<QString> error;
+        if (!state->error.isEmpty())
+            error = state->error;
+        postToLoop(self, [done, error] { done(error); });
+    });
+}
+
+} // namespace transfer

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace transfer {
+
+// Writes a file on the I/O thread while the event loop goes on receiving, so network, hashing and disk
+// overlap. The producer watches isFull() and waits for drained() before handing over more.
+class AsyncFileWriter : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Mode { Truncate, Append };
+    using Done = std::function<void(std::optional<QString> error)>;
+
+    // Opens (or creates) the file at once; throws std::runtime_error when it cannot.
+    AsyncFileWriter(const QString &path, Mode mode, QObject *parent = nullptr);
+    // A writer dropped without finish() or abort() still closes its file, after the queued writes.
+    ~AsyncFileWriter() override;
+
+    void write(QByteArray bytes);
+    // Bytes handed over and not yet written.
+    qint64 pendingBytes() const { return m_pending; }
+    bool isFull() const;
+
+    // Writes everything queued, closes the file and reports the first write error, if any.
+    void finish(Done done);
+    // Drops what is still queued, closes the file and reports when it is closed.
+    void abort(Done done);
+
+Q_SIGNALS:
+    // The queue fell below the low-water mark after isFull() had been true.
+    void drained();
+    // A write failed; everything after it is dropped and finish() reports the same error.
+    void failed(const QString &error);
+
+private:
+    struct State;
+    void close(bool dropQueued, Done done);
+    void onWritten(qint64 bytes, const QString &error);
+
+    std::shared_ptr<State> m_state;
+    qint64 m_pending = 0;
+    bool m_wasFull = false;
+    bool m_failed = false;
+    bool m_closing = false;
+};
+
+} // namespace transfer

@@ -1,0 +1,246 @@
+#include "zelvan_transfer/engine/http/http_client.h"
+
+#include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
+#include "zelvan_transfer/engine/http/beast_glue.h"
+#include "zelvan_transfer/engine/http/socket_flow.h"
+
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace transfer {
+
+namespace http = beast_glue::http;
+
+namespace {
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+
+HttpClientResponse responseOf(const http::response<http::string_body> &message) {
+    HttpClientResponse response;
+    response.status = int(message.result_int());
+    response.headers = beast_glue::headersOf(message.base());
+    response.body = QByteArray(message.body().data(), qsizetype(message.body().size()));
+    return response;
+}
+} // namespace
+
+struct HttpClient::Exchange {
+    HttpClientRequest request;
+    Done done;
+    std::optional<http::response_parser<http::string_body>> parser;
+    QByteArray input;
+    bool sending = false;
+    bool bodySent = false;
+};
+
+HttpClient::HttpClient(const QString &host, quint16 port, HttpClientOptions options, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_port(port)
+    , m_options(std::move(options)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const QString what = m_ready ? u"waiting for %1:%2 to answer"_qs : u"connecting to %1:%2"_qs;
+        const auto limit = m_ready ? m_options.answerTimeout : m_options.connectTimeout;
+        fail(std::make_exception_ptr(TransferTimeoutException(
+            u"%1 timed out after %2 ms"_qs.arg(what.arg(m_host).arg(m_port)).arg(limit.count()))));
+    });
+}
+
+HttpClient::~HttpClient() {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void HttpClient::send(HttpClientRequest request, Done done) {
+    if (m_exchange)
+        throw std::logic_error("the HTTP client already has a request under way");
+    m_exchange = std::make_unique<Exchange>();
+    m_exchange->request = std::move(request);
+    m_exchange->done = std::move(done);
+    resetParser();
+    if (m_socket && m_ready)
+        QMetaObject::invokeMethod(this, &HttpClient::writeRequest, Qt::QueuedConnection);
+    else
+        openConnection();
+}
+
+void HttpClient::resetParser() {
+    auto &parser = m_exchange->parser;
+    parser.emplace();
+    parser->header_limit(kHeaderLimit);
+    parser->body_limit(std::uint64_t(m_options.maxResponseBody));
+    parser->eager(true);
+}
+
+void HttpClient::abort() {
+    if (m_exchange)
+        fail(std::make_exception_ptr(HttpClientAborted()));
+    else if (m_socket)
+        complete(std::nullopt, nullptr, false);
+}
+
+void HttpClient::openConnection() {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+    m_ready = false;
+    QTcpSocket *socket = nullptr;
+    if (m_options.tls) {
+        auto *ssl = new QSslSocket(this);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        // No authority vouches for peers; the pinned fingerprint is checked as soon as the handshake ends.
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!m_options.localCertificate.isNull()) {
+            config.setLocalCertificate(m_options.localCertificate);
+            config.setPrivateKey(m_options.localKey);
+        }
+        ssl->setSslConfiguration(config);
+        connect(ssl, &QSslSocket::encrypted, this, &HttpClient::onConnected);
+        socket = ssl;
+    } else {
+        socket = new QTcpSocket(this);
+        connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
+    }
+    socket->setProxy(QNetworkProxy::NoProxy);
+    connect(socket, &QIODevice::readyRead, this, &HttpClient::readAnswer);
+    socket_flow::onBytesWritten(socket, this, &HttpClient::writeBody);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);
+    connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onSocketError);
+    m_socket = socket;
+    m_timer.start(m_options.connectTimeout);
+    if (auto *ssl = qobject_cast<QSslSocket *>(socket))
+        ssl->connectToHostEncrypted(m_host, m_port);
+    else
+        socket->connectToHost(m_host, m_port);
+}
+
+void HttpClient::onConnected() {
+    if (auto *ssl = qobject_cast<QSslSocket *>(m_socket.data())) {
+        const QString pinned = m_options.pinnedFingerprint.toLower();
+        const QString presented = Sha256::hexOf(ssl->peerCertificate().toDer());
+        if (!pinned.isEmpty() && presented != pinned) {
+            fail(std::make_exception_ptr(TlsHandshakeException(
+                u"the server presented the certificate %1, not %2"_qs.arg(presented, pinned))));
+            return;
+        }
+    }
+    m_ready = true;
+    m_timer.stop();
+    writeRequest();
+}
+
+void HttpClient::writeRequest() {
+    if (!m_exchange || !m_ready || m_exchange->sending || m_exchange->bodySent)
+        return;
+    const HttpClientRequest &request = m_exchange->request;
+    http::request<http::empty_body> header;
+    header.version(11);
+    header.method_string(beast_glue::view(request.method));
+    header.target(beast_glue::view(request.target));
+    header.set(http::field::host, u"%1:%2"_qs.arg(m_host).arg(m_port).toStdString());
+    for (const auto &[name, value] : request.headers)
+        header.insert(beast_glue::view(name), beast_glue::view(value));
+    header.content_length(request.bodySource ? std::uint64_t(request.bodySource->size())
+                                             : std::uint64_t(request.body.size()));
+    m_socket->write(beast_glue::serializeHeader(header));
+    if (!request.bodySource && !request.body.isEmpty())
+        m_socket->write(request.body);
+    m_exchange->sending = true;
+    writeBody();
+}
+
+void HttpClient::writeBody() {
+    if (!m_exchange || !m_exchange->sending)
+        return;
+    m_timer.start(m_options.answerTimeout);
+    auto &source = m_exchange->request.bodySource;
+    try {
+        socket_flow::fillFrom(m_socket, source);
+    } catch (...) {
+        complete(std::nullopt, std::current_exception(), false);
+        return;
+    }
+    if (!source) {
+        m_exchange->sending = false;
+        m_exchange->bodySent = true;
+    }
+}
+
+void HttpClient::readAnswer() {
+    if (!m_exchange) {
+        // Nothing is expected on an idle connection: it cannot be trusted for the next request.
+        complete(std::nullopt, nullptr, false);
+        return;
+    }
+    Exchange &exchange = *m_exchange;
+    exchange.input.append(m_socket->readAll());
+    while (!exchange.input.isEmpty()) {
+        boost::beast::error_code ec;
+        const std::size_t used = exchange.parser->put(
+            boost::asio::buffer(exchange.input.constData(), std::size_t(exchange.input.size())), ec);
+        exchange.input.remove(0, qsizetype(used));
+        if (ec == http::error::need_more)
+            return;
+        if (ec) {
+            fail(std::make_exception_ptr(HttpProtocolError("HttpProtocolError: " + ec.message())));
+            return;
+        }
+        if (!exchange.parser->is_done())
+            continue;
+        auto &message = exchange.parser->get();
+        if (message.result_int() / 100 == 1) {
+            // An interim answer; the real one follows.
+            resetParser();
+            continue;
+        }
+        const bool reusable = exchange.bodySent && message.keep_alive() && exchange.input.isEmpty();
+        complete(responseOf(message), nullptr, reusable);
+        return;
+    }
+}
+
+void HttpClient::onSocketError() {
+    if (!m_exchange) {
+        complete(std::nullopt, nullptr, false);
+        return;
+    }
+    auto &parser = *m_exchange->parser;
+    if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState && parser.is_header_done() &&
+        parser.need_eof()) {
+        // An answer without a length ends with the connection.
+        readAnswer();
+        boost::beast::error_code ec;
+        parser.put_eof(ec);
+        if (!ec && parser.is_done()) {
+            complete(responseOf(parser.get()), nullptr, false);
+            return;
+        }
+    }
+    fail(socketError(*m_socket));
+}
+
+void HttpClient::fail(std::exception_ptr error) {
+    complete(std::nullopt, error, false);
+}
+
+void HttpClient::complete(std::optional<HttpClientResponse> response, std::exception_ptr error,
+                          bool reusable) {
+    m_timer.stop();
+    if (!reusable && m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        m_ready = false;
+    }
+    if (auto exchange = std::move(m_exchange); exchange && exchange->done)
+        exchange->done(std::move(response), error);
+}
+
+} // namespace transfer

@@ -1,0 +1,148 @@
+#include "zelvan_transfer/engine/http/http_server.h"
+
+#include "zelvan_transfer/engine/http/http_server_connection.h"
+
+#include <QSslSocket>
+#include <stdexcept>
+
+namespace transfer {
+
+HttpExchange::HttpExchange(HttpRequest request, HttpServerConnection *connection)
+    : QObject(connection)
+    , m_request(std::move(request))
+    , m_connection(connection) {}
+
+void HttpExchange::streamBody(ChunkHandler onChunk, std::function<void()> onEnd) {
+    if (m_bodyClaimed)
+        throw std::logic_error("the body of this request is already being read");
+    m_bodyClaimed = true;
+    m_onChunk = std::move(onChunk);
+    m_onEnd = std::move(onEnd);
+    m_connection->bodyClaimed();
+}
+
+void HttpExchange::readBody(qint64 maxBytes, std::function<void(QByteArray)> onBody) {
+    auto body = std::make_shared<QByteArray>();
+    streamBody(
+        [this, body, maxBytes](QByteArrayView chunk) {
+            if (body->size() + chunk.size() > maxBytes) {
+                respond(HttpResponse::empty(413));
+                return;
+            }
+            body->append(chunk);
+        },
+        [this, body, onBody = std::move(onBody)] {
+            if (!m_responded)
+                onBody(std::move(*body));
+        });
+}
+
+void HttpExchange::pauseBody() {
+    m_paused = true;
+}
+
+void HttpExchange::resumeBody() {
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_connection->schedulePump();
+}
+
+void HttpExchange::respond(HttpResponse response) {
+    if (m_responded)
+        return;
+    m_responded = true;
+    m_connection->respond(std::move(response));
+}
+
+class HttpServer::Listener : public QTcpServer {
+public:
+    explicit Listener(HttpServer *owner)
+        : QTcpServer(owner)
+        , m_owner(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_owner->acceptSocket(descriptor); }
+
+private:
+    HttpServer *m_owner;
+};
+
+HttpServer::HttpServer(QObject *parent)
+    : QObject(parent) {}
+
+HttpServer::~HttpServer() {
+    close();
+}
+
+void HttpServer::route(const QByteArray &method, const QByteArray &path, Handler handler) {
+    m_routes.insert(method + ' ' + path, std::move(handler));
+}
+
+void HttpServer::listen(quint16 preferredPort, std::optional<QSslConfiguration> tls) {
+    close();
+    auto *listener = new Listener(this);
+    if (!listener->listen(QHostAddress::AnyIPv4, preferredPort) &&
+        !listener->listen(QHostAddress::AnyIPv4, 0)) {
+        const std::string error = listener->errorString().toStdString();
+        delete listener;
+        throw std::runtime_error("cannot listen: " + error);
+    }
+    m_tls = std::move(tls);
+    m_listener = listener;
+}
+
+bool HttpServer::isListening() const {
+    return m_listener && m_listener->isListening();
+}
+
+quint16 HttpServer::port() const {
+    return isListening() ? m_listener->serverPort() : 0;
+}
+
+void HttpServer::close() {
+    delete m_listener.data();
+    for (auto *connection : findChildren<HttpServerConnection *>(Qt::FindDirectChildrenOnly))
+        connection->cut();
+}
+
+void HttpServer::acceptSocket(qintptr descriptor) {
+    if (m_tls) {
+        auto *socket = new QSslSocket;
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(*m_tls);
+        // Clients are not vetted by any authority: a certificate they present only ever counts through
+        // its fingerprint, which the route compares with what the client claims.
+        connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->ignoreSslErrors(); });
+        new HttpServerConnection(socket, this);
+        socket->startServerEncryption();
+        return;
+    }
+    auto *socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    new HttpServerConnection(socket, this);
+}
+
+void HttpServer::dispatch(HttpExchange *exchange) {
+    const HttpRequest &request = exchange->request();
+    const auto route = m_routes.constFind(request.method + ' ' + request.path);
+    const Handler handler = route != m_routes.constEnd() ? *route : m_fallback;
+    QPointer<HttpExchange> guard(exchange);
+    try {
+        if (handler)
+            handler(exchange);
+        else
+            exchange->respond(HttpResponse::empty(404));
+    } catch (...) {
+        if (guard)
+            guard->respond(HttpResponse::empty(500));
+    }
+}
+
+} // namespace transfer

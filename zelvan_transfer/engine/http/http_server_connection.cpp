@@ -1,0 +1,313 @@
+#include "zelvan_transfer/engine/http/http_server_connection.h"
+
+#include "zelvan_transfer/engine/http/socket_flow.h"
+
+#include <QSslSocket>
+
+namespace transfer {
+
+namespace http = beast_glue::http;
+
+namespace {
+
+constexpr qint64 kReadBlock = 256 * 1024;
+constexpr qint64 kSocketReadBuffer = 1024 * 1024;
+
+} // namespace
+
+HttpServerConnection::HttpServerConnection(QTcpSocket *socket, HttpServer *server)
+    : QObject(server)
+    , m_server(server)
+    , m_socket(socket)
+    , m_limits(server->limits()) {
+    m_socket->setParent(this);
+    // Bounds what Qt reads ahead while a handler holds the body back, so the peer is slowed down by
+    // TCP instead of the data piling up here.
+    m_socket->setReadBufferSize(kSocketReadBuffer);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpServerConnection::cut);
+    connect(m_socket, &QIODevice::readyRead, this, &HttpServerConnection::pump);
+    socket_flow::onBytesWritten(m_socket, this, &HttpServerConnection::writeMore);
+    connect(m_socket, &QAbstractSocket::disconnected, this, &HttpServerConnection::cut);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &HttpServerConnection::cut);
+    startRequest();
+}
+
+HttpServerConnection::~HttpServerConnection() = default;
+
+void HttpServerConnection::cut() {
+    if (m_state == State::Closed)
+        return;
+    m_state = State::Closed;
+    m_timer.stop();
+    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr)) {
+        if (!exchange->m_responded)
+            Q_EMIT exchange->aborted();
+        exchange->deleteLater();
+    }
+    m_socket->abort();
+    deleteLater();
+}
+
+void HttpServerConnection::armTimer(std::chrono::milliseconds timeout) {
+    m_timer.start(timeout);
+}
+
+void HttpServerConnection::startRequest() {
+    m_parser.emplace();
+    m_parser->header_limit(m_limits.headerBytes);
+    // Bodies are bounded by their route, not here. (The Beast of Debian 12 mishandles boost::none.)
+    m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
+    m_endDelivered = false;
+    m_continueSent = false;
+    m_discarding = false;
+    m_discarded = 0;
+    m_writing = false;
+    m_responseDone = false;
+    m_closeAfterResponse = false;
+    m_responseSource.reset();
+    m_state = State::Header;
+    armTimer(m_limits.headerTimeout);
+}
+
+void HttpServerConnection::schedulePump() {
+    if (m_pumping) {
+        m_pumpAgain = true;
+        return;
+    }
+    QMetaObject::invokeMethod(this, &HttpServerConnection::pump, Qt::QueuedConnection);
+}
+
+void HttpServerConnection::pump() {
+    if (m_pumping) {
+        m_pumpAgain = true;
+        return;
+    }
+    m_pumping = true;
+    do {
+        m_pumpAgain = false;
+        while (pumpOnce()) {
+        }
+    } while (m_pumpAgain && m_state != State::Closed);
+    m_pumping = false;
+}
+
+bool HttpServerConnection::readSocket() {
+    const qint64 available = m_socket->bytesAvailable();
+    if (available <= 0)
+        return false;
+    if (m_inPos > 0) {
+        m_in.remove(0, m_inPos);
+        m_inPos = 0;
+    }
+    const qsizetype old = m_in.size();
+    const qint64 want = std::min(available, kReadBlock);
+    m_in.resize(old + qsizetype(want));
+    const qint64 got = m_socket->read(m_in.data() + old, want);
+    m_in.resize(old + qsizetype(std::max<qint64>(got, 0)));
+    if (got <= 0)
+        return false;
+    if (m_state == State::Body)
+        armTimer(m_limits.idleTimeout);
+    return true;
+}
+
+bool HttpServerConnection::pumpOnce() {
+    if (m_state == State::Closing || m_state == State::Closed)
+        return false;
+    if (m_state == State::Body) {
+        if (m_endDelivered)
+            return false;
+        const bool consuming =
+            m_discarding || (m_exchange && m_exchange->m_bodyClaimed && !m_exchange->m_paused);
+        if (!consuming) {
+            if (!m_writing)
+                m_timer.stop();
+            return false;
+        }
+        if (m_parser->is_done()) {
+            deliverBodyEnd();
+            return true;
+        }
+    }
+    if (m_inPos == m_in.size() && !readSocket()) {
+        if (m_state == State::Body && !m_timer.isActive())
+            armTimer(m_limits.idleTimeout);
+        return false;
+    }
+    boost::beast::error_code ec;
+    const std::size_t used = m_parser->put(
+        boost::asio::buffer(m_in.constData() + m_inPos, std::size_t(m_in.size() - m_inPos)), ec);
+    m_inPos += qsizetype(used);
+    if (ec == http::error::need_more)
+        return readSocket();
+    if (ec) {
+        refuseRequest(ec == http::error::header_limit ? 431 : 400);
+        return false;
+    }
+    if (m_state == State::Header && m_parser->is_header_done())
+        onHeaderDone();
+    else if (m_discarding && m_discarded > m_limits.discardBytes) {
+        // Too much is still coming: stop reading and close once the answer is out.
+        m_closeAfterResponse = true;
+        m_endDelivered = true;
+        maybeNextRequest();
+        return false;
+    }
+    return m_state != State::Closed;
+}
+
+void HttpServerConnection::onHeaderDone() {
+    m_timer.stop();
+    m_parser->eager(true);
+    auto &message = m_parser->get();
+    const auto target = message.target();
+    const auto queryAt = target.find('?');
+    HttpRequest request;
+    request.method = QByteArray(message.method_string().data(), qsizetype(message.method_string().size()));
+    request.path = QByteArray(target.data(), qsizetype(queryAt == target.npos ? target.size() : queryAt));
+    if (queryAt != target.npos)
+        request.query.setQuery(
+            QString::fromUtf8(target.data() + queryAt + 1, qsizetype(target.size() - queryAt - 1)));
+    request.headers = beast_glue::headersOf(message.base());
+    request.remoteAddress = m_socket->peerAddress();
+    if (const auto *ssl = qobject_cast<const QSslSocket *>(m_socket))
+        request.peerCertificate = ssl->peerCertificate();
+    message.body() = [this](QByteArrayView chunk) { onChunk(chunk); };
+    if (!message.keep_alive())
+        m_closeAfterResponse = true;
+    m_exchange = new HttpExchange(std::move(request), this);
+    m_state = State::Body;
+    if (m_server)
+        m_server->dispatch(m_exchange);
+}
+
+void HttpServerConnection::bodyClaimed() {
+    const auto &message = m_parser->get();
+    const auto expect = message[http::field::expect];
+    if (!m_continueSent && !m_parser->is_done() && boost::beast::iequals(expect, "100-continue")) {
+        m_continueSent = true;
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    schedulePump();
+}
+
+void HttpServerConnection::onChunk(QByteArrayView chunk) {
+    if (m_discarding) {
+        m_discarded += chunk.size();
+        return;
+    }
+    QPointer<HttpExchange> exchange(m_exchange);
+    try {
+        exchange->m_onChunk(chunk);
+    } catch (...) {
+        if (exchange)
+            exchange->respond(HttpResponse::empty(500));
+    }
+}
+
+void HttpServerConnection::deliverBodyEnd() {
+    m_endDelivered = true;
+    if (!m_writing)
+        m_timer.stop();
+    if (!m_discarding) {
+        QPointer<HttpExchange> exchange(m_exchange);
+        try {
+            if (exchange->m_onEnd)
+                exchange->m_onEnd();
+        } catch (...) {
+            if (exchange)
+                exchange->respond(HttpResponse::empty(500));
+        }
+    }
+    maybeNextRequest();
+}
+
+void HttpServerConnection::respond(HttpResponse response) {
+    if (m_state != State::Body && m_state != State::Header)
+        return;
+    if (!m_endDelivered) {
+        m_discarding = true;
+        schedulePump();
+    }
+    const bool headerDone = m_parser->is_header_done();
+    http::response<http::empty_body> header;
+    header.version(headerDone ? m_parser->get().version() : 11);
+    header.result(unsigned(response.status));
+    if (response.status == 499)
+        header.reason("Client Closed Request");
+    for (const auto &[name, value] : response.headers)
+        header.insert(beast_glue::view(name), beast_glue::view(value));
+    header.content_length(response.bodySource ? std::uint64_t(response.bodySource->size())
+                                              : std::uint64_t(response.body.size()));
+    header.keep_alive(!m_closeAfterResponse);
+    m_socket->write(beast_glue::serializeHeader(header));
+    if (response.bodySource)
+        m_responseSource = std::move(response.bodySource);
+    else if (!response.body.isEmpty())
+        m_socket->write(response.body);
+    m_writing = true;
+    writeMore();
+}
+
+void HttpServerConnection::writeMore() {
+    if (!m_writing || m_state == State::Closed)
+        return;
+    armTimer(m_limits.idleTimeout);
+    try {
+        socket_flow::fillFrom(m_socket, m_responseSource);
+    } catch (...) {
+        // The header is already out; the peer learns of the failure from the cut.
+        cut();
+        return;
+    }
+    if (!m_responseSource && socket_flow::pendingWrite(m_socket) == 0)
+        finishResponse();
+}
+
+void HttpServerConnection::finishResponse() {
+    m_writing = false;
+    m_responseDone = true;
+    m_timer.stop();
+    if (m_closeAfterResponse)
+        closeAfterWrite();
+    else
+        maybeNextRequest();
+}
+
+void HttpServerConnection::maybeNextRequest() {
+    if (!m_responseDone || !m_endDelivered || m_state == State::Closed)
+        return;
+    if (m_closeAfterResponse) {
+        closeAfterWrite();
+        return;
+    }
+    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
+        exchange->deleteLater();
+    startRequest();
+    schedulePump();
+}
+
+void HttpServerConnection::refuseRequest(int status) {
+    m_closeAfterResponse = true;
+    m_endDelivered = true;
+    if (!m_exchange) {
+        respond(HttpResponse::empty(status));
+    } else if (!m_exchange->m_responded) {
+        m_exchange->respond(HttpResponse::empty(status));
+    } else if (m_responseDone) {
+        closeAfterWrite();
+    }
+}
+
+void HttpServerConnection::closeAfterWrite() {
+    if (m_state == State::Closing || m_state == State::Closed)
+        return;
+    m_state = State::Closing;
+    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
+        exchange->deleteLater();
+    armTimer(m_limits.idleTimeout);
+    m_socket->disconnectFromHost();
+}
+
+} // namespace transfer

@@ -1,0 +1,73 @@
+#pragma once
+
+// Internal to the HTTP core: one accepted connection and its read-parse-respond cycle.
+
+#include "zelvan_transfer/engine/http/beast_glue.h"
+#include "zelvan_transfer/engine/http/http_server.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <optional>
+
+namespace transfer {
+
+class HttpServerConnection : public QObject {
+    Q_OBJECT
+
+public:
+    HttpServerConnection(QTcpSocket *socket, HttpServer *server);
+    ~HttpServerConnection() override;
+
+    // Cuts the connection at once; a pending exchange is aborted.
+    void cut();
+
+private:
+    friend class HttpExchange;
+    enum class State { Header, Body, Closing, Closed };
+
+    void bodyClaimed();
+    void schedulePump();
+
+    void startRequest();
+    void pump();
+    bool pumpOnce();
+    bool readSocket();
+    void onHeaderDone();
+    void onChunk(QByteArrayView chunk);
+    void deliverBodyEnd();
+    void maybeNextRequest();
+    void respond(HttpResponse response);
+    void writeMore();
+    void finishResponse();
+    void refuseRequest(int status);
+    void closeAfterWrite();
+    void armTimer(std::chrono::milliseconds timeout);
+
+    QPointer<HttpServer> m_server;
+    QTcpSocket *m_socket;
+    HttpServerLimits m_limits;
+    QTimer m_timer;
+    State m_state = State::Header;
+
+    QByteArray m_in;
+    qsizetype m_inPos = 0;
+    std::optional<beast_glue::http::request_parser<beast_glue::ChunkBody>> m_parser;
+
+    HttpExchange *m_exchange = nullptr;
+    bool m_endDelivered = false;
+    bool m_continueSent = false;
+    bool m_discarding = false;
+    qint64 m_discarded = 0;
+
+    bool m_writing = false;
+    bool m_responseDone = false;
+    bool m_closeAfterResponse = false;
+    std::shared_ptr<HttpBodySource> m_responseSource;
+
+    bool m_pumping = false;
+    bool m_pumpAgain = false;
+};
+
+} // namespace transfer

@@ -1,0 +1,381 @@
+#include "zelvan_transfer/engine/web_drop/web_drop_server.h"
+
+#include "zelvan_transfer/core/security/secure_random.h"
+#include "zelvan_transfer/core/transfer/final_name.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
+#include "zelvan_transfer/core/transfer/path_sanitizer.h"
+#include "zelvan_transfer/engine/http/http_server.h"
+#include "zelvan_transfer/engine/web_drop/web_drop_page.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <limits>
+
+namespace transfer {
+namespace {
+
+// 12 characters of letters, digits, "-" and "_".
+QString newToken() {
+    return secureRandomBase64Url(9);
+}
+
+std::optional<QString> strictUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Percent escapes decoded as UTF-8; none when an escape or the UTF-8 is malformed.
+std::optional<QString> percentDecodedUtf8(QByteArrayView text) {
+    static const QRegularExpression malformedEscape(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    if (malformedEscape.match(QLatin1StringView(text)).hasMatch())
+        return std::nullopt;
+    return strictUtf8(QByteArray::fromPercentEncoding(text.toByteArray()));
+}
+
+struct ByteRange {
+    qint64 start;
+    qint64 end;
+};
+
+// Decimal digits as a number; a number too large for 64 bits counts as the largest one.
+qint64 saturatingNumber(QStringView digits) {
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    return ok ? value : std::numeric_limits<qint64>::max();
+}
+
+// One range "bytes=[start]-[end]" of a file of `size` bytes; none when malformed or not satisfiable.
+std::optional<ByteRange> parseRange(QByteArrayView header, qint64 size) {
+    static const QRegularExpression pattern(QStringLiteral("^bytes=([0-9]*)-([0-9]*)$"));
+    const auto match = pattern.match(QLatin1StringView(header));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 last = size - 1;
+    ByteRange range{0, last};
+    if (!match.capturedView(1).isEmpty()) {
+        range.start = saturatingNumber(match.capturedView(1));
+        if (!match.capturedView(2).isEmpty())
+            range.end = saturatingNumber(match.capturedView(2));
+    } else {
+        const qint64 suffix = match.capturedView(2).isEmpty() ? 0 : saturatingNumber(match.capturedView(2));
+        range.start = suffix < size ? size - suffix : 0;
+    }
+    if (range.start >= size || range.end < range.start)
+        return std::nullopt;
+    range.end = std::min(range.end, last);
+    return range;
+}
+
+// The bytes of a file from `start` for `length` bytes.
+class FileRangeSource : public HttpBodySource {
+public:
+    FileRangeSource(const QString &path, qint64 start, qint64 length)
+        : m_file(path, start)
+        , m_length(length)
+        , m_remaining(length) {}
+    qint64 size() const override { return m_length; }
+    QByteArray read(qint64 maxBytes) override {
+        if (m_remaining == 0)
+            return {};
+        QByteArray bytes = m_file.read(std::min(maxBytes, m_remaining));
+        m_remaining -= bytes.size();
+        return bytes;
+    }
+
+private:
+    FileBodySource m_file;
+    qint64 m_length;
+    qint64 m_remaining;
+};
+
+QByteArray contentDisposition(const QString &fileName) {
+    const QString baseName = fileName.section(u'/', -1);
+    return "attachment; filename*=UTF-8''" + baseName.toUtf8().toPercentEncoding("!~*'()");
+}
+
+// A file being received: written under a hidden part name in the save folder's root, then renamed to its
+// final name. Lives as a child of its exchange, so a request that ends in any way but success (an error,
+// a dropped connection, the server stopping) takes the part file and the name's reservation with it.
+class PartFile : public QObject {
+public:
+    PartFile(const QString &saveDir, FinalName name, QObject *parent)
+        : QObject(parent)
+        , m_file(QDir(saveDir).filePath(u".zelvan_web_"_qs + newToken() + u".part"_qs))
+        , m_name(std::move(name)) {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            throw FileSystemException(m_file);
+    }
+    ~PartFile() override {
+        if (!m_committed) {
+            m_file.close();
+            m_file.remove();
+        }
+    }
+
+    void write(QByteArrayView bytes) {
+        if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
+            throw FileSystemException(m_file);
+        m_written += bytes.size();
+    }
+    qint64 written() const { return m_written; }
+
+    // Puts the file in place under its final name (the next free one when that was taken meanwhile).
+    const FinalName &commit() {
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            throw FileSystemException(m_file);
+        moveToFinalName(m_file.fileName(), m_name);
+        m_committed = true;
+        return m_name;
+    }
+
+private:
+    QFile m_file;
+    FinalName m_name;
+    qint64 m_written = 0;
+    bool m_committed = false;
+};
+
+void fail(HttpExchange *exchange, int status) {
+    if (exchange && !exchange->hasResponded())
+        exchange->respond(HttpResponse::empty(status));
+}
+
+} // namespace
+
+WebDropServer::WebDropServer(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_token(newToken())
+    , m_server(new HttpServer(this)) {
+    m_server->setFallback([this](HttpExchange *exchange) { handle(exchange); });
+}
+
+WebDropServer::~WebDropServer() = default;
+
+void WebDropServer::start() {
+    if (m_server->isListening())
+        return;
+    if (!QDir().mkpath(m_options.saveDir))
+        throw FileSystemException(QFileDevice::WriteError, m_options.saveDir,
+                                  u"cannot create the save folder"_qs);
+    m_server->listen(m_options.preferredPort);
+}
+
+void WebDropServer::stop() {
+    m_server->close();
+}
+
+quint16 WebDropServer::port() const {
+    return m_server->isListening() ? m_server->port() : 0;
+}
+
+QUrl WebDropServer::urlFor(const QString &host) const {
+    return QUrl(u"http://%1:%2/d/%3"_qs.arg(host).arg(port()).arg(m_token));
+}
+
+void WebDropServer::handle(HttpExchange *exchange) {
+    try {
+        const HttpRequest &request = exchange->request();
+        // "/d/<token>/rest..." splits into "", "d", the token and the rest.
+        const QList<QByteArray> segments = request.path.split('/');
+        if (segments.size() < 3 || !segments[0].isEmpty() || segments[1] != "d" ||
+            !pinEquals(QString::fromLatin1(segments[2]), m_token))
+            return fail(exchange, 404);
+        const QList<QByteArray> rest = segments.mid(3);
+        const bool get = request.method == "GET";
+        const bool post = request.method == "POST";
+        const bool receiving = m_options.mode == WebDropMode::receiveFromBrowser;
+
+        if (get && rest.isEmpty())
+            return servePage(*exchange);
+        const bool fileList = get && rest == QList<QByteArray>{"api", "files"};
+        const bool download = get && rest.size() == 2 && rest[0] == "file";
+        const bool upload = post && rest == QList<QByteArray>{"upload"};
+        const bool text = post && rest == QList<QByteArray>{"text"};
+        if (!fileList && !download && !upload && !text)
+            return fail(exchange, 404);
+        if (!pinAccepted(*exchange))
+            return fail(exchange, 401);
+        if ((upload || text) && !receiving)
+            return fail(exchange, 405);
+
+        if (fileList)
+            serveFileList(*exchange);
+        else if (download)
+            serveDownload(*exchange, QUrl::fromPercentEncoding(rest[1]));
+        else if (upload)
+            receiveUpload(*exchange);
+        else
+            receiveText(*exchange);
+    } catch (const std::exception &) {
+        fail(exchange, 500);
+    }
+}
+
+bool WebDropServer::pinAccepted(const HttpExchange &exchange) {
+    const QString pin = m_options.pin.value_or(QString());
+    if (pin.isEmpty())
+        return true;
+    const HttpRequest &request = exchange.request();
+    const std::optional<QByteArray> header = request.header("x-pin");
+    const QString candidate = header ? QString::fromUtf8(*header) : request.queryValue(u"pin"_qs);
+    return m_pinGuard.check(request.remoteAddress.toString(), candidate, pin);
+}
+
+void WebDropServer::servePage(HttpExchange &exchange) const {
+    HttpResponse response;
+    response.headers.emplaceBack("content-type", "text/html; charset=utf-8");
+    response.body = renderWebDropPage(m_options.mode, m_options.alias, m_token);
+    exchange.respond(std::move(response));
+}
+
+const TransferFileMeta *WebDropServer::offeredItem(const QString &id) const {
+    // One direction at a time: a receiving page offers nothing, whatever was staged.
+    if (m_options.mode != WebDropMode::sendToBrowser)
+        return nullptr;
+    for (const TransferFileMeta &item : m_options.files)
+        if (item.id() == id)
+            return &item;
+    return nullptr;
+}
+
+void WebDropServer::serveFileList(HttpExchange &exchange) const {
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    if (m_options.mode == WebDropMode::sendToBrowser) {
+        for (const TransferFileMeta &item : m_options.files) {
+            nlohmann::ordered_json entry{{"id", item.id().toStdString()},
+                                         {"fileName", item.fileName().toStdString()},
+                                         {"size", item.size()},
+                                         {"fileType", item.fileType().toStdString()}};
+            if (item.preview())
+                entry["preview"] = item.preview()->toStdString();
+            files.push_back(std::move(entry));
+        }
+    }
+    exchange.respond(HttpResponse::json(
+        200, nlohmann::ordered_json{{"mode", enumName(m_options.mode).toStdString()}, {"files", files}}));
+}
+
+void WebDropServer::serveDownload(HttpExchange &exchange, const QString &id) const {
+    const TransferFileMeta *item = offeredItem(id);
+    const QFileInfo file(item && item->localPath() ? *item->localPath() : QString());
+    if (!item || !item->localPath() || !file.isFile())
+        return fail(&exchange, 404);
+    const qint64 size = file.size();
+    ByteRange range{0, size - 1};
+    const std::optional<QByteArray> rangeHeader = exchange.request().header("range");
+    if (rangeHeader) {
+        const auto requested = parseRange(*rangeHeader, size);
+        if (!requested) {
+            HttpResponse refused = HttpResponse::empty(416);
+            refused.headers.emplaceBack("content-range", "bytes */" + QByteArray::number(size));
+            return exchange.respond(std::move(refused));
+        }
+        range = *requested;
+    }
+
+    HttpResponse response;
+    response.status = rangeHeader ? 206 : 200;
+    const QString mime =
+        QMimeDatabase().mimeTypeForFile(item->fileName(), QMimeDatabase::MatchExtension).name();
+    response.headers.emplaceBack("content-type", mime.toUtf8());
+    response.headers.emplaceBack("accept-ranges", "bytes");
+    if (rangeHeader)
+        response.headers.emplaceBack("content-range", "bytes " + QByteArray::number(range.start) + '-' +
+                                                          QByteArray::number(range.end) + '/' +
+                                                          QByteArray::number(size));
+    response.headers.emplaceBack("content-disposition", contentDisposition(item->fileName()));
+    if (size > 0)
+        response.bodySource =
+            std::make_shared<FileRangeSource>(file.filePath(), range.start, range.end - range.start + 1);
+    exchange.respond(std::move(response));
+}
+
+void WebDropServer::receiveUpload(HttpExchange &exchange) {
+    const std::optional<QByteArray> header = exchange.request().header("x-file-name");
+    const std::optional<QString> proposed = header ? percentDecodedUtf8(*header) : u"upload.bin"_qs;
+    if (!proposed)
+        return fail(&exchange, 500);
+    QString name;
+    try {
+        name = sanitizeRelativePath(*proposed);
+    } catch (const UnsafePathException &) {
+        return fail(&exchange, 400);
+    }
+    QPointer<PartFile> part =
+        new PartFile(m_options.saveDir, reserveFinalName(m_options.saveDir, name), &exchange);
+    QPointer<HttpExchange> guard(&exchange);
+    QPointer<WebDropServer> self(this);
+    exchange.streamBody(
+        [part, guard](QByteArrayView chunk) {
+            if (!part)
+                return;
+            try {
+                part->write(chunk);
+            } catch (const std::exception &) {
+                delete part;
+                fail(guard, 500);
+            }
+        },
+        [part, guard, self] {
+            if (!part || !guard || !self)
+                return;
+            try {
+                const FinalName &placed = part->commit();
+                const QString path = placed.path();
+                const qint64 size = part->written();
+                const auto answer = nlohmann::ordered_json{
+                    {"ok", true}, {"path", placed.relativePath().toStdString()}, {"size", size}};
+                // The callback may stop the server, which takes the exchange and the part file with it.
+                if (self->m_options.onFile)
+                    self->m_options.onFile(path, size);
+                if (guard)
+                    guard->respond(HttpResponse::json(200, answer));
+            } catch (const std::exception &) {
+                fail(guard, 500);
+            }
+        });
+}
+
+void WebDropServer::receiveText(HttpExchange &exchange) {
+    QPointer<HttpExchange> guard(&exchange);
+    QPointer<WebDropServer> self(this);
+    exchange.readBody(maxTextBytes, [guard, self](const QByteArray &body) {
+        if (!guard || !self)
+            return;
+        try {
+            const std::optional<QString> whole = strictUtf8(body);
+            if (!whole)
+                return fail(guard, 500);
+            QString text = *whole;
+            const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+            if (json.is_object() && json.contains("text") && json["text"].is_string())
+                text = QString::fromStdString(json["text"].get<std::string>());
+            if (text.isEmpty())
+                return fail(guard, 400);
+
+            const QString &saveDir = self->m_options.saveDir;
+            PartFile part(saveDir, reserveFinalName(saveDir, u"message.txt"_qs), nullptr);
+            part.write(text.toUtf8());
+            const QString path = part.commit().relativePath();
+            if (self->m_options.onText)
+                self->m_options.onText(text);
+            if (guard)
+                guard->respond(HttpResponse::json(
+                    200, nlohmann::ordered_json{{"ok", true}, {"path", path.toStdString()}}));
+        } catch (const std::exception &) {
+            fail(guard, 500);
+        }
+    });
+}
+
+} // namespace transfer
