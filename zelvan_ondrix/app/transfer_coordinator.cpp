@@ -1,6 +1,8 @@
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 
 #include "zelvan_ondrix/app/detached_task.h"
+#include "zelvan_ondrix/app/peer_list.h"
+#include "zelvan_ondrix/app/persisted_state.h"
 #include "zelvan_ondrix/services/host_services.h"
 #include "zelvan_ondrix/services/platform_bridge.h"
 #include "zelvan_ondrix/services/transfer_foreground_service.h"
@@ -39,61 +41,6 @@ QString withoutLocalSuffix(QString name) {
     if (name.endsWith(u".local"))
         name.chop(6);
     return name;
-}
-
-std::optional<Json> readJsonFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parseJson(file.readAll());
-}
-
-// A settings file that exists but cannot be used is kept beside it before the first write replaces it,
-// so that the user's trusted devices and PIN are not silently lost.
-void keepUnreadableCopy(const QString &path) {
-    const QString copy = path + u".unreadable"_qs;
-    QFile::remove(copy);
-    if (!QFile::copy(path, copy))
-        qDebug() << "could not keep a copy of the unreadable" << path;
-}
-
-std::optional<TransferSettings> loadSettingsFile(const QString &path, const DataProtection &protection) {
-    if (!QFile::exists(path))
-        return std::nullopt;
-    std::optional<TransferSettings> settings;
-    try {
-        if (const std::optional<Json> json = readJsonFile(path); json && json->is_object())
-            settings = TransferSettings::fromJson(*json, protection);
-    } catch (const std::exception &error) {
-        qDebug() << "settings could not be read:" << error.what();
-    }
-    if (!settings)
-        keepUnreadableCopy(path);
-    return settings;
-}
-
-// Records in file order; elements that are not objects are skipped, and the first record that does not
-// convert ends the list with the records before it.
-QList<TransferHistoryRecord> loadHistoryFile(const QString &path) {
-    QList<TransferHistoryRecord> history;
-    const std::optional<Json> json = readJsonFile(path);
-    if (!json || !json->is_array())
-        return history;
-    for (const Json &element : *json) {
-        if (!element.is_object())
-            continue;
-        std::optional<TransferHistoryRecord> record = TransferHistoryRecord::fromJson(element);
-        if (!record)
-            break;
-        history.append(std::move(*record));
-    }
-    return history;
-}
-
-bool trustedFirstThenAlias(const PeerDevice &a, const PeerDevice &b) {
-    if (a.isTrusted() != b.isTrusted())
-        return a.isTrusted();
-    return a.alias() < b.alias();
 }
 
 OrderedMap<QString> withoutKey(const OrderedMap<QString> &map, const QString &key) {
@@ -251,28 +198,14 @@ QCoro::Task<> TransferCoordinator::start() {
         Q_EMIT changed();
 }
 
-PeerDevice TransferCoordinator::annotatePeer(const PeerDevice &peer) const {
-    return peer.copyWith({.isTrusted = m_settings->trustedFingerprints().contains(peer.fingerprint())});
-}
-
 void TransferCoordinator::applyPeerList(const QList<PeerDevice> &peers) {
-    QList<PeerDevice> annotated;
-    annotated.reserve(peers.size());
-    for (const PeerDevice &peer : peers)
-        annotated.append(annotatePeer(peer));
-    std::stable_sort(annotated.begin(), annotated.end(), trustedFirstThenAlias);
-    m_peers = std::move(annotated);
+    m_peers = peersForDisplay(peers, *m_settings);
     Q_EMIT changed();
-}
-
-void TransferCoordinator::reannotatePeers() {
-    for (PeerDevice &peer : m_peers)
-        peer = annotatePeer(peer);
 }
 
 void TransferCoordinator::registerSeenPeer(const PeerDevice &peer) {
     if (m_discovery)
-        m_discovery->registerPeerFromHttp(annotatePeer(peer));
+        m_discovery->registerPeerFromHttp(annotatePeer(peer, *m_settings));
 }
 
 QCoro::Task<> TransferCoordinator::refreshDiscovery() {
@@ -304,7 +237,7 @@ QCoro::Task<std::optional<PeerDevice>> TransferCoordinator::probeAndAddPeer(QStr
         target->fingerprint()->compare(found->fingerprint(), Qt::CaseInsensitive) != 0)
         co_return std::nullopt;
     // One entry per device: a peer that discovery already lists is replaced, not shown twice.
-    const PeerDevice marked = annotatePeer(*found);
+    const PeerDevice marked = annotatePeer(*found, *m_settings);
     const auto same = std::find_if(m_peers.begin(), m_peers.end(), [&](const PeerDevice &peer) {
         return peer.fingerprint() == marked.fingerprint();
     });
@@ -362,7 +295,8 @@ QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
         m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases}));
     if (!alive)
         co_return;
-    reannotatePeers();
+    for (PeerDevice &listed : m_peers)
+        listed = annotatePeer(listed, *m_settings);
     Q_EMIT changed();
 }
 

@@ -147,11 +147,9 @@ private:
     transfer::PeerDevice makeSelf(const QString &ip, int port) const;
     void loadPersisted();
     QCoro::Task<> persistSettings();
-    transfer::PeerDevice annotatePeer(const transfer::PeerDevice &peer) const;
     void applyPeerList(const QList<transfer::PeerDevice> &peers);
     void registerSeenPeer(const transfer::PeerDevice &peer);
     QString saveDir() const;
-    void reannotatePeers();
 
     // Incoming side.
     QCoro::Task<bool> decideIncoming(transfer::PeerDevice peer,

@@ -3,6 +3,8 @@
 
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/local_ids.h"
+#include "zelvan_ondrix/app/peer_list.h"
+#include "zelvan_ondrix/app/persisted_state.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/services/host_services.h"
 #include "zelvan_ondrix/services/platform_bridge.h"
@@ -73,12 +75,7 @@ const IncomingRequest *TransferCoordinator::pendingIncoming() const {
 
 QCoro::Task<bool> TransferCoordinator::decideIncoming(PeerDevice peer, OrderedMap<TransferFileMeta> files,
                                                       std::optional<QString> presentedFingerprint) {
-    // A sender counts as trusted only when the certificate it presented is the one its fingerprint names.
-    const bool verified = presentedFingerprint && !peer.fingerprint().isEmpty() &&
-                          presentedFingerprint->compare(peer.fingerprint(), Qt::CaseInsensitive) == 0;
-    const bool trusted = verified && m_settings->trustedFingerprints().contains(peer.fingerprint());
-    const AutoAcceptMode mode = m_settings->autoAcceptMode();
-    if (mode == AutoAcceptMode::all || (mode == AutoAcceptMode::trustedOnly && trusted))
+    if (acceptsWithoutAsking(*m_settings, peer, presentedFingerprint))
         co_return true;
 
     const IncomingDecision decision;
@@ -195,9 +192,7 @@ void TransferCoordinator::recordSessionHistory(const TransferSession &session) {
 }
 
 void TransferCoordinator::insertHistory(TransferHistoryRecord record) {
-    m_history->prepend(std::move(record));
-    if (m_history->size() > historyLimit)
-        m_history->resize(historyLimit);
+    insertNewestFirst(*m_history, std::move(record), historyLimit);
     persistHistory();
 }
 
@@ -205,10 +200,7 @@ void TransferCoordinator::persistHistory() {
     // Not awaited: a failed write leaves the history in memory, and the next change rewrites the file.
     HostServices &services = m_services;
     detach(services.historyQueue().run([&services, history = m_history]() -> QCoro::Task<> {
-        Json list = Json::array();
-        for (const TransferHistoryRecord &record : *history)
-            list.push_back(record.toJson());
-        co_await services.historyFile().writeText(QString::fromUtf8(serializeJson(list)));
+        co_await services.historyFile().writeText(QString::fromUtf8(historyFileText(*history)));
     }),
            "writing the history");
 }
