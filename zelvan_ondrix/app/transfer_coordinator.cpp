@@ -43,6 +43,11 @@ QString withoutLocalSuffix(QString name) {
     return name;
 }
 
+HttpClientIdentity clientIdentityOf(const TlsIdentity &identity) {
+    const QSslConfiguration context = identity.toSecurityContext();
+    return {context.localCertificate(), context.privateKey()};
+}
+
 OrderedMap<QString> withoutKey(const OrderedMap<QString> &map, const QString &key) {
     OrderedMap<QString> result;
     for (const auto &[k, v] : map)

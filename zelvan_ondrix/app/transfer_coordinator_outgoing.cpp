@@ -252,23 +252,19 @@ QCoro::Task<> TransferCoordinator::startWebDrop(WebDropMode mode, std::optional<
         .pin = pin,
         .saveDir = saveDir(),
     });
-    co_await server->start();
-    if (!alive)
+    // Nothing restarts after a shutdown.
+    if (m_isShutdown)
         co_return;
-    if (m_isShutdown) {
-        co_await server->stop();
-        co_return;
-    }
+    server->start();
     m_webDropServer = std::move(server);
     Q_EMIT changed();
 }
 
 QCoro::Task<> TransferCoordinator::stopWebDrop() {
-    const QPointer<TransferCoordinator> alive(this);
-    if (std::unique_ptr<WebDropServer> running = std::move(m_webDropServer))
-        co_await running->stop();
-    if (alive)
-        Q_EMIT changed();
+    if (const std::unique_ptr<WebDropServer> running = std::move(m_webDropServer))
+        running->stop();
+    Q_EMIT changed();
+    co_return;
 }
 
 void TransferCoordinator::addWebDropActivity(QString line) {
