@@ -35,3 +35,19 @@ function(zelvan_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
         TIMEOUT 300)
 endfunction()
+
+# zelvan_windows_syntax_test(<name> SOURCES ... QT_TARGETS ...)
+# Compiles the Windows branches of the given sources with the MinGW cross compiler, syntax only, against the
+# Qt headers of this machine, so that code behind Q_OS_WIN is checked although everything runs on Linux.
+function(zelvan_windows_syntax_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;QT_TARGETS" ${ARGN})
+    find_program(ZELVAN_MINGW_CXX x86_64-w64-mingw32-g++ REQUIRED)
+    set(includes "-I${PROJECT_SOURCE_DIR}")
+    foreach(target IN LISTS ARG_QT_TARGETS)
+        list(APPEND includes "-I$<JOIN:$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>")
+    endforeach()
+    add_test(NAME ${name}
+        COMMAND ${ZELVAN_MINGW_CXX} -std=c++20 -fsyntax-only -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII
+                -DQT_NO_KEYWORDS ${includes} ${ARG_SOURCES}
+        COMMAND_EXPAND_LISTS)
+endfunction()

@@ -4,7 +4,7 @@ set -euo pipefail
 
 DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-declarative-private-dev qt6-tools-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtqml-workerscript
   qml6-module-qttest qml6-module-qtqml-models
@@ -20,6 +20,9 @@ missing=()
 for pkg in "${DEBIAN_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
+# Debian's nodejs leaves npm to a package of its own; a nodejs that bundles npm (and conflicts with that
+# package) needs nothing more.
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -27,7 +30,7 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm comes with the nodejs package. The browser test of the Web Drop page drives Debian's chromium through playwright-core.
+# The browser test of the Web Drop page drives Debian's chromium through playwright-core.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 web_tests="$root/tests/web_drop_browser"
 if [[ -f "$web_tests/package.json" && ! -d "$web_tests/node_modules/playwright-core" ]]; then

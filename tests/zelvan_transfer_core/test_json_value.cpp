@@ -56,6 +56,18 @@ private Q_SLOTS:
         QCOMPARE(transfer::coerceInteger(transfer::presentValue(*object, "v")), expected);
     }
 
+    // A peer can put a list nested many thousand levels deep where a port or size belongs; a value
+    // that is no text and no number is no integer, whatever its depth.
+    void coerceIntegerOfDeepValue() {
+        Json deep;
+        Json *level = &deep;
+        for (int i = 0; i < 100000; ++i) {
+            *level = Json::array({nullptr});
+            level = &(*level)[0];
+        }
+        QCOMPARE(transfer::coerceInteger(&deep), 0);
+    }
+
     void strictReadersTakeFallbackOrThrow() {
         const Json object = *transfer::parseJson(
             R"({"text":"a","nullText":null,"number":3,"float":3.0,"big":18446744073709551615,"flag":true})");
@@ -81,6 +93,41 @@ private Q_SLOTS:
         for (const auto &[key, value] : object.items())
             forms << transfer::jsonTextForm(value);
         QCOMPARE(forms, (QStringList{u"null"_qs, u"7"_qs, u"x"_qs, u"true"_qs, u"7.5"_qs}));
+    }
+
+    void parseJson_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("expected"); // the value written back, or "refused"
+        const auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+        const auto same = [](const char *name, const char *text) {
+            QTest::newRow(name) << QByteArray(text) << QByteArray(text);
+        };
+        same("scalar at the root", "5");
+        same("numbers keep their kind", R"([1,-2,18446744073709551615,2.5,53317.0])");
+        same("empty containers", R"({"a":{},"b":[]})");
+        same("order kept at every level", R"([{"z":1,"a":2},{"b":{"y":[],"x":null}}])");
+        same("escapes", R"({"q":"a\nb\u0001"})");
+        QTest::newRow("repeated key keeps its first place and its last value")
+            << QByteArray(R"({"a":1,"b":2,"a":{"c":3}})") << QByteArray(R"({"a":{"c":3},"b":2})");
+        QTest::newRow("64 levels") << nested(64) << nested(64);
+
+        const std::pair<const char *, QByteArray> refused[] = {
+            {"65 levels", nested(65)},
+            {"a hundred thousand levels", nested(100000)},
+            {"objects too deep", QByteArray(R"({"a":)").repeated(65) + "1" + QByteArray(65, '}')},
+            {"empty text", ""},
+            {"cut short", R"({"a":)"},
+            {"text after the value", "{} x"},
+            {"invalid UTF-8", "[\"\xff\"]"},
+        };
+        for (const auto &[name, text] : refused)
+            QTest::newRow(name) << text << QByteArray("refused");
+    }
+    void parseJson() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, expected);
+        const auto value = transfer::parseJson(text);
+        QCOMPARE(value ? transfer::serializeJson(*value) : QByteArray("refused"), expected);
     }
 
     void parseAndSerializeKeepOrderAndUtf8() {

@@ -73,13 +73,21 @@ inline transfer::HttpClientRequest request(const QByteArray &method, const QByte
     return request;
 }
 
-// A plain socket that writes raw bytes and collects whatever comes back.
+// A socket (plain, or TLS accepting any certificate) that writes raw bytes and collects whatever comes back.
 class RawPeer {
 public:
-    explicit RawPeer(quint16 port) {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!m_socket.waitForConnected(5000))
-            qFatal("cannot connect");
+    explicit RawPeer(quint16 port, bool tls = false) {
+        if (tls) {
+            // The server runs on this thread's loop, so the handshake must not block it.
+            m_socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+            m_socket.connectToHostEncrypted(u"127.0.0.1"_qs, port);
+            if (!QTest::qWaitFor([this] { return m_socket.isEncrypted(); }, 5000))
+                qFatal("cannot connect");
+        } else {
+            m_socket.connectToHost(QHostAddress::LocalHost, port);
+            if (!m_socket.waitForConnected(5000))
+                qFatal("cannot connect");
+        }
         QObject::connect(&m_socket, &QIODevice::readyRead, [this] { m_received += m_socket.readAll(); });
     }
     void write(const QByteArray &bytes) { m_socket.write(bytes); }
@@ -87,7 +95,7 @@ public:
     bool isClosed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
 
 private:
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
     QByteArray m_received;
 };
 

@@ -2,6 +2,7 @@
 
 #include "zelvan_transfer/core/models/copy_with.h"
 
+#include <QtNumeric>
 #include <algorithm>
 #include <limits>
 
@@ -12,7 +13,7 @@ namespace {
 // Sizes come from peers; a sum past the 64-bit range stops at its top instead of overflowing.
 qint64 saturatingAdd(qint64 total, qint64 amount) {
     qint64 sum = 0;
-    if (!__builtin_add_overflow(total, amount, &sum))
+    if (!qAddOverflow(total, amount, &sum))
         return sum;
     return amount > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace transfer {
 
@@ -45,16 +48,99 @@ std::optional<qint64> exactInteger(const Json &value) {
     return std::nullopt;
 }
 
+// Builds the document that parseJson returns. The library's own builder looks up every key of an ordered
+// object by a linear search, so an object of n keys costs n² steps and one request body of short keys held
+// the event loop for seconds; here each open object keeps a hash of its keys. It also refuses deep
+// nesting, because writing a value out recurses once per level.
+class DocumentBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    static constexpr std::size_t kMaxDepth = 64;
+
+    Json take() { return std::move(m_root); }
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(number_integer_t value) { return put(value); }
+    bool number_unsigned(number_unsigned_t value) { return put(value); }
+    bool number_float(number_float_t value, const string_t &) { return put(value); }
+    bool string(string_t &value) { return put(std::move(value)); }
+    bool binary(binary_t &) { return false; }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    // A repeated key keeps its first place and takes the later value.
+    bool key(string_t &key) {
+        Level &level = m_open.back();
+        auto &members = level.container->get_ref<Json::object_t &>();
+        const auto [found, added] = level.keyPositions.try_emplace(key, members.size());
+        if (added)
+            members.emplace_back(std::move(key), nullptr);
+        m_nextMember = &std::next(members.begin(), qsizetype(found->second))->second;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    struct Level {
+        Json *container;
+        std::unordered_map<string_t, std::size_t> keyPositions;
+    };
+
+    // Puts `value` where the text has it: the root, the member after the last key, or the end of the open
+    // list. The place stays valid while the value is open, since its parent gains nothing meanwhile.
+    Json *place(Json value) {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Json &container = *m_open.back().container;
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        *m_nextMember = std::move(value);
+        return m_nextMember;
+    }
+    bool put(Json value) {
+        place(std::move(value));
+        return true;
+    }
+    bool open(Json container) {
+        if (m_open.size() == kMaxDepth)
+            return false;
+        m_open.push_back({place(std::move(container)), {}});
+        return true;
+    }
+    bool close() {
+        m_open.pop_back();
+        return true;
+    }
+
+    Json m_root;
+    std::vector<Level> m_open;
+    Json *m_nextMember = nullptr;
+};
+
 } // namespace
 
 JsonDecodeError::JsonDecodeError(const std::string &key)
     : std::runtime_error("JSON value of the wrong type under \"" + key + "\"") {}
 
 std::optional<Json> parseJson(QByteArrayView utf8) {
-    Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
-    if (value.is_discarded())
+    DocumentBuilder builder;
+    if (!Json::sax_parse(utf8.begin(), utf8.end(), &builder))
         return std::nullopt;
-    return value;
+    return builder.take();
 }
 
 QByteArray serializeJson(const Json &value) {
@@ -128,7 +214,8 @@ qint64 coerceInteger(const Json *value) {
         constexpr double kTwoTo63 = 9223372036854775808.0;
         return number >= -kTwoTo63 && number < kTwoTo63 ? qint64(number) : 0;
     }
-    return parseIntegerText(jsonTextForm(*value)).value_or(0);
+    // The text form of a boolean, a list or an object never reads as an integer, so only texts are read.
+    return value->is_string() ? parseIntegerText(value->get<QString>()).value_or(0) : 0;
 }
 
 } // namespace transfer

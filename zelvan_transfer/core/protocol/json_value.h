@@ -32,7 +32,9 @@ public:
     explicit JsonDecodeError(const std::string &key);
 };
 
-// Parses UTF-8 JSON text; no value when the text is not valid JSON.
+// Parses UTF-8 JSON text; no value when the text is not valid JSON or nests lists and objects more than 64
+// deep (the system's own documents nest four at most). A repeated key keeps its first place and its last
+// value.
 std::optional<Json> parseJson(QByteArrayView utf8);
 // UTF-8 JSON text without indentation.
 QByteArray serializeJson(const Json &value);
@@ -55,10 +57,10 @@ QStringList readTextElements(const Json &object, const char *key);
 // The text form of any JSON value: a text as it is, anything else as its JSON text (null gives "null").
 QString jsonTextForm(const Json &value);
 
-// The peer protocol's lenient integer: a JSON integer as it is, another number truncated toward zero,
-// anything else (nullptr for absent) parsed from its text form as an optional sign followed by decimal
-// digits or "0x" and hexadecimal digits, surrounding white space ignored. Whatever does not parse, or
-// lies outside the signed 64-bit range, gives 0.
+// The peer protocol's lenient integer: a JSON integer as it is, another number truncated toward zero, a
+// text parsed as an optional sign followed by decimal digits or "0x" and hexadecimal digits, surrounding
+// white space ignored. Anything else (nullptr for absent), whatever does not parse, and whatever lies
+// outside the signed 64-bit range gives 0.
 qint64 coerceInteger(const Json *value);
 
 } // namespace transfer

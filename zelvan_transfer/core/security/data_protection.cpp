@@ -4,8 +4,9 @@
 
 #ifdef Q_OS_WIN
 
-#include <dpapi.h>
 #include <windows.h>
+// dpapi.h needs the types that windows.h declares.
+#include <dpapi.h>
 
 namespace transfer {
 

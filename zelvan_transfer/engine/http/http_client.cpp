@@ -23,6 +23,20 @@ HttpClientResponse responseOf(const http::response<http::string_body> &message) 
     response.body = QByteArray(message.body().data(), qsizetype(message.body().size()));
     return response;
 }
+// Drops a connection that is no longer wanted. A QSslSocket of Qt 6.4 still runs the flush it queued for
+// earlier writes after abort() freed its TLS state, and crashes there; aborting on a later turn of the
+// loop lets that flush run first.
+void discard(QTcpSocket *socket) {
+    socket->disconnect();
+    QMetaObject::invokeMethod(
+        socket,
+        [socket] {
+            socket->abort();
+            socket->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 struct HttpClient::Exchange {
@@ -84,11 +98,8 @@ void HttpClient::abort() {
 }
 
 void HttpClient::openConnection() {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-    }
+    if (m_socket)
+        discard(m_socket);
     m_ready = false;
     QTcpSocket *socket = nullptr;
     if (m_options.tls) {
@@ -124,6 +135,7 @@ void HttpClient::onConnected() {
     if (auto *ssl = qobject_cast<QSslSocket *>(m_socket.data())) {
         const QString pinned = m_options.pinnedFingerprint.toLower();
         const QString presented = Sha256::hexOf(ssl->peerCertificate().toDer());
+        m_peerFingerprint = presented;
         if (!pinned.isEmpty() && presented != pinned) {
             fail(std::make_exception_ptr(TlsHandshakeException(
                 u"the server presented the certificate %1, not %2"_qs.arg(presented, pinned))));
@@ -233,9 +245,7 @@ void HttpClient::complete(std::optional<HttpClientResponse> response, std::excep
                           bool reusable) {
     m_timer.stop();
     if (!reusable && m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
+        discard(m_socket);
         m_socket = nullptr;
         m_ready = false;
     }

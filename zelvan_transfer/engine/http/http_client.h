@@ -80,6 +80,8 @@ public:
     void send(HttpClientRequest request, Done done);
     // Drops the connection at once; a request under way ends with HttpClientAborted.
     void abort();
+    // The SHA-256 fingerprint of the certificate the server presented, once a TLS connection is open.
+    const QString &peerFingerprint() const { return m_peerFingerprint; }
 
 private:
     struct Exchange;
@@ -98,6 +100,7 @@ private:
     HttpClientOptions m_options;
     QPointer<QTcpSocket> m_socket;
     bool m_ready = false;
+    QString m_peerFingerprint;
     QTimer m_timer;
     std::unique_ptr<Exchange> m_exchange;
 };

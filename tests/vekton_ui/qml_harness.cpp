@@ -1,0 +1,126 @@
+#include "qml_harness.h"
+
+#include "vekton_ui/core/motion/motion.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VektonUiPlugin)
+Q_IMPORT_QML_PLUGIN(VektonUi_NativePlugin)
+
+namespace {
+
+QStringList &warnings() {
+    static QStringList list;
+    return list;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings() << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QPoint centreOf(QQuickItem *item, QPointF offset) {
+    if (!item) {
+        qWarning("no such item to click");
+        return {};
+    }
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2) + offset).toPoint();
+}
+
+} // namespace
+
+void prepareQmlTesting() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QQuickStyle::setStyle(u"Basic"_qs);
+    previousHandler = qInstallMessageHandler(collect);
+}
+
+QStringList QmlHarness::takeWarnings() {
+    QStringList taken;
+    taken.swap(warnings());
+    return taken;
+}
+
+QmlHarness::QmlHarness()
+    : m_engine(std::make_unique<QQmlEngine>()) {
+    m_engine->addImportPath(u"qrc:/"_qs);
+    m_engine->rootContext()->setContextProperty(u"probe"_qs, &m_probe);
+    VekHaptics::setSink([this](VekHapticKind kind) {
+        static const QStringList names{u"haptic:tap"_qs, u"haptic:confirm"_qs, u"haptic:warn"_qs};
+        m_probe.entries << names.at(static_cast<int>(kind));
+    });
+}
+
+QmlHarness::~QmlHarness() {
+    VekHaptics::setSink({});
+    delete m_window;
+}
+
+bool QmlHarness::load(const QString &body, QSize size, const QString &extraImports) {
+    const QString source =
+        u"import QtQuick\nimport QtQuick.Window\nimport QtQuick.Controls.Basic\nimport VektonUi\n"_qs +
+        extraImports +
+        u"\nWindow {\n width: %1; height: %2; visible: true\n color: Vek.tokens.canvas\n"_qs.arg(size.width())
+            .arg(size.height()) +
+        body + u"\n}\n"_qs;
+    QQmlComponent component(m_engine.get());
+    component.setData(source.toUtf8(), QUrl(u"qrc:/scene.qml"_qs));
+    QObject *object = component.create();
+    m_window = qobject_cast<QQuickWindow *>(object);
+    if (!m_window) {
+        qWarning().noquote() << component.errorString();
+        delete object;
+        return false;
+    }
+    return QTest::qWaitForWindowExposed(m_window.data());
+}
+
+namespace {
+
+void collectItems(QQuickItem *item, const QString &name, QList<QQuickItem *> &found) {
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        collectItems(child, name, found);
+}
+
+} // namespace
+
+QList<QQuickItem *> QmlHarness::findAll(const QString &objectName) const {
+    QList<QQuickItem *> found;
+    if (m_window)
+        collectItems(m_window->contentItem(), objectName, found);
+    return found;
+}
+
+QQuickItem *QmlHarness::find(const QString &objectName) const {
+    const QList<QQuickItem *> found = findAll(objectName);
+    if (!found.isEmpty())
+        return found.first();
+    return m_window ? m_window->findChild<QQuickItem *>(objectName) : nullptr;
+}
+
+void QmlHarness::click(QQuickItem *item, QPointF offset) const {
+    QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, centreOf(item, offset));
+}
+
+void QmlHarness::press(QQuickItem *item) const {
+    QTest::mousePress(m_window.data(), Qt::LeftButton, Qt::NoModifier, centreOf(item, {}));
+}
+
+void QmlHarness::release(QQuickItem *item) const {
+    QTest::mouseRelease(m_window.data(), Qt::LeftButton, Qt::NoModifier, centreOf(item, {}));
+}

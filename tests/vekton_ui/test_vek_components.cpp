@@ -1,0 +1,354 @@
+#include "qml_harness.h"
+#include "vekton_ui/core/motion/motion.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QTest>
+
+namespace {
+
+const QString buttonScene = uR"(
+    Column {
+        width: parent.width
+        VekButton { objectName: "enabled"; label: "Send"; press: function() { probe.record("pressed") } }
+        VekButton { objectName: "loading"; label: "Send"; loading: true; press: function() { probe.record("pressed") } }
+        VekButton { objectName: "noAction"; label: "Send" }
+        VekButton { objectName: "plain"; label: "Plain"; variant: VekButtonVariant.Plain; press: function() { probe.record("plain") } }
+    }
+)"_qs;
+
+} // namespace
+
+class TestVekComponents : public QObject {
+    Q_OBJECT
+
+private:
+    QmlHarness *harness = nullptr;
+
+    QVariant evaluate(const QString &expression) {
+        QQmlExpression e(qmlContext(harness->window()), harness->window(), expression);
+        const QVariant value = e.evaluate();
+        if (e.hasError())
+            qWarning() << e.error();
+        return value;
+    }
+
+private Q_SLOTS:
+    void init() {
+        harness = new QmlHarness;
+        VekMotion::setAnimationsDisabled(false);
+    }
+
+    void cleanup() {
+        delete harness;
+        harness = nullptr;
+        VekMotion::setAnimationsDisabled(false);
+        const QStringList warnings = QmlHarness::takeWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    void buttonGivesTheHapticBeforeItsAction() {
+        QVERIFY(harness->load(buttonScene));
+        harness->click(harness->find(u"enabled"_qs));
+        harness->click(harness->find(u"plain"_qs));
+        QCOMPARE(harness->probe().entries,
+                 (QStringList{u"haptic:tap"_qs, u"pressed"_qs, u"haptic:tap"_qs, u"plain"_qs}));
+    }
+
+    void disabledAndLoadingButtonsIgnoreTaps_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("loading") << u"loading"_qs;
+        QTest::newRow("without action") << u"noAction"_qs;
+    }
+
+    void disabledAndLoadingButtonsIgnoreTaps() {
+        QFETCH(QString, button);
+        QVERIFY(harness->load(buttonScene));
+        QQuickItem *item = harness->find(button);
+        harness->press(item);
+        // No press feedback either.
+        QCOMPARE(item->childItems().first()->property("pressed").toBool(), false);
+        harness->release(item);
+        harness->click(item);
+        QCOMPARE(harness->probe().entries, QStringList());
+        QCOMPARE(item->property("look").toMap().value(u"foreground"_qs).value<QColor>(),
+                 evaluate(u"Vek.tokens.textTertiary"_qs).value<QColor>());
+    }
+
+    void switchRowReportsTheNegationOnce_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("tap on the row") << u"vekSwitchRowTile"_qs;
+        QTest::newRow("tap on the switch") << u"vekSwitchRowSwitch"_qs;
+    }
+
+    void switchRowReportsTheNegationOnce() {
+        QFETCH(QString, target);
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                width: parent.width
+                VekSwitchRow { objectName: "row"; icon: "\u2605"; title: "Keep in tray"; value: true
+                               change: function(v) { probe.record("changed:" + v) } }
+            })"_qs));
+        QQuickItem *item = harness->find(target);
+        QVERIFY(item);
+        harness->click(item, target.endsWith(u"Tile"_qs) ? QPointF(-item->width() / 4, 0) : QPointF());
+        QCOMPARE(harness->probe().entries, (QStringList{u"haptic:tap"_qs, u"changed:false"_qs}));
+        // The caller decides: the row still shows its own value.
+        QCOMPARE(harness->find(u"vekSwitchRowSwitch"_qs)->property("checked").toBool(), true);
+    }
+
+    void promptKeepsTextAndErrorWhenValidationRefuses() {
+        QVERIFY(harness->load(uR"(
+            Item {
+                id: page
+                objectName: "page"
+                anchors.fill: parent
+                function open() {
+                    VekOverlays.showPrompt(page, {
+                        title: "Rename", confirmLabel: "OK", cancelLabel: "Cancel",
+                        fields: [{ label: "Name", initial: "ab" }],
+                        validate: function(texts) { return texts[0].length < 3 ? "Too short" : "" }
+                    }, function(value, answered) { probe.record(answered ? "done:" + value.join("|") : "dismissed") })
+                }
+            })"_qs));
+        QMetaObject::invokeMethod(harness->find(u"page"_qs), "open");
+        QTRY_VERIFY(harness->find(u"vekDialogAction1"_qs) &&
+                    harness->find(u"vekDialogAction1"_qs)->isVisible());
+        QQuickItem *input = harness->find(u"vekPromptInput0"_qs);
+        QCOMPARE(input->property("text").toString(), u"ab"_qs);
+
+        harness->click(harness->find(u"vekDialogAction1"_qs));
+        QQuickItem *error = harness->find(u"vekPromptError"_qs);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->property("text").toString(), u"Too short"_qs);
+        QCOMPARE(input->property("text").toString(), u"ab"_qs);
+        QCOMPARE(harness->probe().entries, QStringList{u"haptic:tap"_qs});
+
+        input->setProperty("text", u"abc"_qs);
+        harness->click(harness->find(u"vekDialogAction1"_qs));
+        QTRY_COMPARE(harness->probe().entries.last(), u"done:abc"_qs);
+        QCOMPARE(harness->probe().entries.count(u"done:abc"_qs), 1);
+    }
+
+    void overlaysCompleteWithTheAnswerOrWithNothing_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("dialog action")
+            << u"dialog"_qs << u"vekDialogAction0"_qs << QPointF() << u"answered:keep"_qs;
+        QTest::newRow("dialog barrier") << u"dialog"_qs << QString() << QPointF(10, 10) << u"dismissed"_qs;
+        QTest::newRow("sheet choice")
+            << u"sheet"_qs << u"vekSheetChoice1"_qs << QPointF() << u"answered:2"_qs;
+        QTest::newRow("sheet cancel") << u"sheet"_qs << u"vekSheetCancel"_qs << QPointF() << u"dismissed"_qs;
+        QTest::newRow("sheet barrier") << u"sheet"_qs << QString() << QPointF(10, 10) << u"dismissed"_qs;
+    }
+
+    void overlaysCompleteWithTheAnswerOrWithNothing() {
+        QFETCH(QString, opener);
+        QFETCH(QString, target);
+        QFETCH(QPointF, at);
+        QFETCH(QString, expected);
+        QVERIFY(harness->load(uR"(
+            Item {
+                id: page
+                objectName: "page"
+                anchors.fill: parent
+                function report(value, answered) { probe.record(answered ? "answered:" + value : "dismissed") }
+                function dialog() {
+                    VekOverlays.showDialog(page, { title: "Delete?", message: "It cannot be undone.",
+                        actions: [{ label: "Keep", value: "keep" }, { label: "Delete", value: "delete", tone: VekDialogTone.Danger }] }, report)
+                }
+                function sheet() {
+                    VekOverlays.showActionSheet(page, { title: "Sort", cancelLabel: "Cancel",
+                        actions: [{ label: "Name", value: 1 }, { label: "Date", value: 2, selected: true }] }, report)
+                }
+            })"_qs));
+        QMetaObject::invokeMethod(harness->find(u"page"_qs), opener.toUtf8().constData());
+        const QString ready = opener == u"dialog"_qs ? u"vekDialogAction0"_qs : u"vekSheetCancel"_qs;
+        QTRY_VERIFY(harness->find(ready) && harness->find(ready)->isVisible());
+        QTest::qWait(300); // let the opening transition end
+        if (target.isEmpty())
+            QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        else
+            harness->click(harness->find(target));
+        QTRY_VERIFY(harness->probe().entries.contains(expected));
+        QTest::qWait(50);
+        QCOMPARE(harness->probe().entries.filter(u"answered"_qs).size() +
+                     harness->probe().entries.filter(u"dismissed"_qs).size(),
+                 1);
+    }
+
+    void actionSheetMarksOnlyTheSelectedChoice() {
+        QVERIFY(harness->load(uR"(
+            Item {
+                id: page
+                objectName: "page"
+                anchors.fill: parent
+                function open() {
+                    VekOverlays.showActionSheet(page, { title: "Sort", cancelLabel: "Cancel",
+                        actions: [{ label: "Name", value: 1 }, { label: "Date", value: 2, selected: true }] }, null)
+                }
+            })"_qs));
+        QMetaObject::invokeMethod(harness->find(u"page"_qs), "open");
+        QTRY_VERIFY(harness->find(u"vekSheetCancel"_qs));
+        const auto checks = harness->findAll(u"vekSheetCheck"_qs);
+        QCOMPARE(checks.size(), 2);
+        QCOMPARE(std::count_if(checks.begin(), checks.end(), [](QQuickItem *c) { return c->isVisible(); }),
+                 1);
+    }
+
+    void oneToastAtATime() {
+        QVERIFY(harness->load(uR"(Item { objectName: "page"; anchors.fill: parent })"_qs));
+        QQuickItem *page = harness->find(u"page"_qs);
+        QObject *slot = evaluate(u"VekToast"_qs).value<QObject *>();
+        QVERIFY(slot);
+        slot->setProperty("lifetime", 100);
+        QMetaObject::invokeMethod(slot, "show", Q_ARG(QQuickItem *, page), Q_ARG(QString, u"first"_qs));
+        slot->setProperty("lifetime", 600000);
+        QMetaObject::invokeMethod(slot, "show", Q_ARG(QQuickItem *, page), Q_ARG(QString, u"second"_qs));
+        QCOMPARE(harness->findAll(u"vekToast"_qs).size(), 1);
+        // Well past the first toast's own lifetime: its timer must not take the second away.
+        QTest::qWait(400);
+        auto *current = slot->property("current").value<QQuickItem *>();
+        QVERIFY(current);
+        QCOMPARE(current->property("message").toString(), u"second"_qs);
+        // Taps pass through a toast.
+        QVERIFY(!current->isEnabled());
+
+        QMetaObject::invokeMethod(slot, "hide");
+        QVERIFY(!slot->property("current").value<QQuickItem *>());
+        QMetaObject::invokeMethod(slot, "hide"); // nothing on screen: nothing happens
+        slot->setProperty("lifetime", 50);
+        QMetaObject::invokeMethod(slot, "show", Q_ARG(QQuickItem *, page), Q_ARG(QString, u"third"_qs));
+        QTRY_VERIFY(!slot->property("current").value<QQuickItem *>());
+        slot->setProperty("lifetime", 2000);
+    }
+
+    void groupDrawsDividersBetweenRows() {
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                objectName: "group"
+                width: parent.width
+                VekNavRow { icon: "A"; title: "First"; tap: function() {} }
+                Item { width: 10; height: 40 }
+                VekSpacer {}
+                VekSwitchRow { icon: "B"; title: "Second"; value: false }
+                Item { property bool vekPaddingWrapper: true; width: parent.width; height: 56
+                       VekNavRow { title: "Third" } }
+            })"_qs));
+        const QVariantList dividers = harness->find(u"group"_qs)->property("dividers").toList();
+        QCOMPARE(dividers, (QVariantList{-1.0, 16.0, -1.0, -1.0, 72.0}));
+    }
+
+    void listItemBringsACardOnlyOutsideCards() {
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                VekListItem { objectName: "alone"; VekListTile { title: "Alone" } }
+                VekGroup { VekListItem { objectName: "grouped"; VekListTile { title: "In a group" } } }
+                VekCard { VekListItem { objectName: "carded"; VekListTile { title: "In a card" } } }
+            })"_qs));
+        QCOMPARE(harness->find(u"alone"_qs)->property("bare").toBool(), false);
+        QCOMPARE(harness->find(u"grouped"_qs)->property("bare").toBool(), true);
+        QCOMPARE(harness->find(u"carded"_qs)->property("bare").toBool(), true);
+    }
+
+    void navRowWithoutActionIgnoresTapsAndHidesChevron() {
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                width: parent.width
+                VekNavRow { objectName: "row"; icon: "A"; title: "Language"; value: "English" }
+            })"_qs));
+        harness->click(harness->find(u"vekNavRowTile"_qs));
+        QCOMPARE(harness->probe().entries, QStringList());
+        QVERIFY(!harness->find(u"vekNavRowChevron"_qs)->isVisible());
+    }
+
+    void pillBarWithoutSelectIgnoresTaps() {
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                VekPillBar { objectName: "off"; options: [{ label: "All", value: 0 }, { label: "Photos", value: 1 }]; selected: [0] }
+                VekPillBar { objectName: "on"; options: [{ label: "All", value: 0 }, { label: "Photos", value: 1 }]; selected: [0]
+                             select: function(v) { probe.record("pill:" + v) } }
+            })"_qs));
+        const auto pills = harness->findAll(u"vekPill0"_qs);
+        QCOMPARE(pills.size(), 2);
+        for (QQuickItem *pill : pills)
+            harness->click(pill);
+        // Tapping the selected pill still reports it, without a haptic.
+        QCOMPARE(harness->probe().entries, QStringList{u"pill:0"_qs});
+    }
+
+    void scaffoldSwitchesAtSevenHundredTwentyAndKeepsTabState() {
+        QVERIFY(harness->load(uR"(
+            VekAdaptiveScaffold {
+                objectName: "scaffold"
+                anchors.fill: parent
+                destinations: [{ icon: "\u2191", label: "Send" }, { icon: "\u2193", label: "Receive" }]
+                selectedIndex: 7
+                selectDestination: function(i) { probe.record("tab:" + i) }
+                VekTextInput { objectName: "input"; width: 300; label: "Note" }
+            })"_qs,
+                              QSize(719, 800)));
+        QQuickItem *scaffold = harness->find(u"scaffold"_qs);
+        QVERIFY(scaffold->property("compact").toBool());
+        // Beyond the last destination: the last one is shown selected.
+        QCOMPARE(scaffold->property("position").toInt(), 1);
+        harness->find(u"input"_qs)->setProperty("text", u"typed"_qs);
+        QQuickItem *input = harness->find(u"input"_qs);
+
+        harness->click(harness->find(u"vekTab1"_qs));
+        QCOMPARE(harness->probe().entries, (QStringList{u"haptic:tap"_qs, u"tab:1"_qs}));
+
+        harness->window()->resize(720, 800);
+        QTRY_VERIFY(!scaffold->property("compact").toBool());
+        QVERIFY(harness->find(u"vekRail"_qs)->isVisible());
+        QCOMPARE(harness->find(u"input"_qs), input);
+        QCOMPARE(input->property("text").toString(), u"typed"_qs);
+        harness->window()->resize(600, 480);
+        QTRY_VERIFY(!scaffold->property("compact").toBool());
+    }
+
+    void pageWithCentreHasNoAppBar() {
+        QVERIFY(harness->load(uR"(
+            Row {
+                anchors.fill: parent
+                VekPage { objectName: "centred"; width: 240; height: parent.height; title: "Loading"
+                          center: Component { VekSpinner {} } }
+                VekPage { objectName: "listed"; width: 240; height: parent.height; title: "Settings"
+                          VekSectionHeader { title: "General" } }
+            })"_qs));
+        QCOMPARE(harness->find(u"centred"_qs)->property("hasAppBar").toBool(), false);
+        QCOMPARE(harness->find(u"listed"_qs)->property("hasAppBar").toBool(), true);
+    }
+
+    void reducedMotionOpensDialogsAtOnce() {
+        VekMotion::setAnimationsDisabled(true);
+        QVERIFY(harness->load(uR"(
+            Item {
+                id: page
+                objectName: "page"
+                anchors.fill: parent
+                function open() { VekOverlays.showDialog(page, { title: "Hi", actions: [{ label: "OK", value: 1 }] }, null) }
+            })"_qs));
+        QMetaObject::invokeMethod(harness->find(u"page"_qs), "open");
+        QQuickItem *action = nullptr;
+        QTRY_VERIFY((action = harness->find(u"vekDialogAction0"_qs)));
+        QCoreApplication::processEvents();
+        QObject *dialog = harness->window()->findChild<QObject *>(u"vekDialog"_qs);
+        QCOMPARE(dialog->property("opacity").toDouble(), 1.0);
+        QCOMPARE(dialog->property("scale").toDouble(), 1.0);
+    }
+};
+
+int main(int argc, char **argv) {
+    prepareQmlTesting();
+    QGuiApplication app(argc, argv);
+    TestVekComponents test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_vek_components.moc"

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// A stand-in for the maker's service on 127.0.0.1: answers every request with the scripted reply and
+// records what it was sent. Plain HTTP/1.1, one request per connection.
+class FakeService {
+public:
+    enum class Stall { none, beforeHead, afterHead };
+
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        Stall stall = Stall::none;
+        QByteArray extraHeaders; // raw "Name: value\r\n" lines
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+
+    FakeService() {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { onBytes(*socket); });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QString baseUrl() const { return u"http://127.0.0.1:%1"_qs.arg(m_server.serverPort()); }
+    void setReply(Reply reply) { m_reply = std::move(reply); }
+    const QList<Request> &requests() const { return m_requests; }
+
+private:
+    void onBytes(QTcpSocket &socket) {
+        QByteArray &buffer = m_buffers[&socket];
+        buffer += socket.readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        Request request;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < headEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headEnd + 4, length);
+        m_buffers.remove(&socket);
+        m_requests << request;
+        answer(socket);
+    }
+
+    void answer(QTcpSocket &socket) const {
+        if (m_reply.stall == Stall::beforeHead)
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_reply.status) +
+                          " Scripted\r\nContent-Type: " + m_reply.contentType + "\r\nConnection: close\r\n" +
+                          m_reply.extraHeaders;
+        if (m_reply.stall == Stall::afterHead) {
+            socket.write(head + "Content-Length: " + QByteArray::number(m_reply.body.size() + 1) +
+                         "\r\n\r\n");
+            return;
+        }
+        socket.write(head + "Content-Length: " + QByteArray::number(m_reply.body.size()) + "\r\n\r\n" +
+                     m_reply.body);
+        socket.disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    Reply m_reply;
+    QList<Request> m_requests;
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+};

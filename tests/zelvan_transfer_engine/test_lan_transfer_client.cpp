@@ -1,0 +1,384 @@
+#include "fake_peer.h"
+#include "task_outcome.h"
+#include "zelvan_transfer/core/protocol/localsend_codec.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace transfer;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+const QByteArray kPrepare = "/api/localsend/v2/prepare-upload";
+const QByteArray kUpload = "/api/localsend/v2/upload";
+const QByteArray kCancel = "/api/localsend/v2/cancel";
+
+PeerDevice device(const QString &fingerprint, quint16 port, bool https = true) {
+    return PeerDevice({.fingerprint = fingerprint,
+                       .alias = u"receiver"_qs,
+                       .version = u"2.1"_qs,
+                       .deviceModel = u"linux"_qs,
+                       .ip = u"127.0.0.1"_qs,
+                       .port = port,
+                       .https = https});
+}
+
+PeerDevice self() {
+    return PeerDevice({.fingerprint = FakePeer::fingerprintOf(u"peer_b"_qs),
+                       .alias = u"sender"_qs,
+                       .version = u"2.1"_qs,
+                       .deviceModel = u"linux"_qs,
+                       .ip = u"127.0.0.1"_qs,
+                       .port = 53317});
+}
+
+// Accepts every offered item, with the given resume offsets.
+FakePeer::Answer acceptAll(const QHash<QString, qint64> &offsets = {}, const QStringList &leaveOut = {}) {
+    return [offsets, leaveOut](HttpExchange *exchange, const FakePeer::Seen &seen) {
+        const Json request = *parseJson(seen.body);
+        OrderedMap<QString> tokens;
+        for (const auto &[id, file] : request.at("files").items())
+            if (!leaveOut.contains(QString::fromStdString(id)))
+                tokens.insert(QString::fromStdString(id), u"token-"_qs + QString::fromStdString(id));
+        OrderedMap<qint64> resume;
+        for (auto it = offsets.begin(); it != offsets.end(); ++it)
+            resume.insert(it.key(), it.value());
+        exchange->respond(
+            HttpResponse::json(200, encodePrepareUploadResponse(u"session-1"_qs, tokens, resume)));
+    };
+}
+
+struct Outcome {
+    std::shared_ptr<TaskOutcome<TransferSession>> task;
+    QList<TransferSession> updates;
+    const std::optional<TransferSession> &result() const { return task->value; }
+    std::exception_ptr error() const { return task->error; }
+};
+
+} // namespace
+
+class TestLanTransferClient : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    LanTransferClient m_client{
+        ClientCertificate{FakePeer::certificate(u"peer_b"_qs), FakePeer::key(u"peer_b"_qs)}};
+
+    // A file of `size` bytes: a counting pattern when small, a sparse file of zeros when large.
+    TransferFileMeta file(const QString &id, qint64 size) {
+        const QString path = m_dir.filePath(id);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        if (size <= MiB) {
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (qint64 i = 0; i < size; ++i)
+                bytes[i] = char(i % 251);
+            out.write(bytes);
+        } else {
+            out.resize(size);
+        }
+        return TransferFileMeta({.id = id, .fileName = id + u".bin"_qs, .size = size, .localPath = path});
+    }
+
+    static TransferFileMeta text(const QString &id, const QString &content) {
+        return TransferFileMeta({.id = id,
+                                 .fileName = id + u".txt"_qs,
+                                 .size = content.toUtf8().size(),
+                                 .fileType = u"text/plain"_qs,
+                                 .preview = content});
+    }
+
+    // Starts a send whose result lands in the returned outcome.
+    std::shared_ptr<Outcome> start(const PeerDevice &target, QList<TransferFileMeta> files,
+                                   std::shared_ptr<CancelToken> token = std::make_shared<CancelToken>(),
+                                   std::optional<QString> pin = std::nullopt) {
+        auto outcome = std::make_shared<Outcome>();
+        outcome->task = startTask(m_client.sendFiles(
+            {.cancelToken = token,
+             .files = std::move(files),
+             .onUpdate = [outcome = outcome.get()](const TransferSession &s) { outcome->updates << s; },
+             .pin = pin,
+             .self = self(),
+             .target = target}));
+        return outcome;
+    }
+
+    static bool ended(const std::shared_ptr<Outcome> &outcome) { return outcome->task->done; }
+
+    static const FileTransferProgress &progress(const TransferSession &session, const QString &id) {
+        return *session.progressByFile().find(id);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void uploadsGoInGroups_data() {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<QList<QStringList>>("groups");
+        const qint64 k = 1024;
+        QTest::newRow("large file alone, small ones by three")
+            << QList<qint64>{k, k, 10 * MiB, k, k, k, k}
+            << QList<QStringList>{
+                   {u"f0"_qs, u"f1"_qs}, {u"f2"_qs}, {u"f3"_qs, u"f4"_qs, u"f5"_qs}, {u"f6"_qs}};
+        QTest::newRow("8 MiB goes alone, one byte less does not")
+            << QList<qint64>{8 * MiB - 1, 8 * MiB, k, k}
+            << QList<QStringList>{{u"f0"_qs}, {u"f1"_qs}, {u"f2"_qs, u"f3"_qs}};
+    }
+    void uploadsGoInGroups() {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QList<QStringList>, groups);
+        FakePeer peer;
+        peer.answer("POST", kPrepare, acceptAll());
+        QList<QPointer<HttpExchange>> held;
+        QStringList heldIds;
+        peer.answer("POST", kUpload, [&](HttpExchange *exchange, const FakePeer::Seen &seen) {
+            held << exchange;
+            heldIds << seen.queryValue(u"fileId"_qs);
+        });
+        QList<TransferFileMeta> files;
+        for (int i = 0; i < sizes.size(); ++i)
+            files << file(u"f"_qs + QString::number(i), sizes.at(i));
+
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), files);
+        for (const QStringList &group : groups) {
+            QTRY_COMPARE_WITH_TIMEOUT(heldIds.size(), group.size(), 20'000);
+            heldIds.sort();
+            QCOMPARE(heldIds, group);
+            heldIds.clear();
+            for (const auto &exchange : std::exchange(held, {}))
+                if (exchange)
+                    exchange->respond(HttpResponse::empty(200));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(outcome->result()->sessionId(), u"session-1"_qs);
+        for (const TransferFileMeta &item : files) {
+            QCOMPARE(progress(*outcome->result(), item.id()).state(), FileTransferState::completed);
+            QCOMPARE(progress(*outcome->result(), item.id()).savedPath(), item.localPath());
+        }
+        for (const FakePeer::Seen &upload : peer.all(kUpload))
+            QCOMPARE(upload.body.size(), sizes.at(upload.queryValue(u"fileId"_qs).mid(1).toInt()));
+    }
+
+    void smallFilesCarryTheirHash() {
+        FakePeer peer;
+        peer.answer("POST", kPrepare, 403);
+        const auto outcome =
+            start(device(peer.fingerprint(), peer.port()),
+                  {file(u"at"_qs, 32 * MiB), file(u"over"_qs, 32 * MiB + 1), text(u"t"_qs, u"hi"_qs)});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::rejected);
+        QCOMPARE(outcome->updates.size(), 1);
+        const Json files = parseJson(peer.all(kPrepare).constFirst().body)->at("files");
+        const QByteArray zeros =
+            QCryptographicHash::hash(QByteArray(32 * MiB, '\0'), QCryptographicHash::Sha256).toHex();
+        QCOMPARE(QByteArray::fromStdString(files.at("at").at("sha256").get<std::string>()), zeros);
+        QVERIFY(!files.at("over").contains("sha256"));
+        QVERIFY(!files.at("t").contains("sha256"));
+        QCOMPARE(files.at("t").at("preview").get<std::string>(), std::string("hi"));
+        QCOMPARE(peer.count(kUpload), 0);
+    }
+
+    void resumeSendsTheRestWithTheOffsetHeader_data() {
+        QTest::addColumn<qint64>("offered");
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("inside the file") << qint64(1000) << qint64(1000);
+        QTest::newRow("zero") << qint64(0) << qint64(0);
+        QTest::newRow("negative") << qint64(-3) << qint64(0);
+        QTest::newRow("the whole size") << qint64(5000) << qint64(0);
+    }
+    void resumeSendsTheRestWithTheOffsetHeader() {
+        QFETCH(qint64, offered);
+        QFETCH(qint64, offset);
+        FakePeer peer;
+        peer.answer("POST", kPrepare, acceptAll({{u"f"_qs, offered}}, {u"left-out"_qs}));
+        peer.answer("POST", kUpload, 200);
+        const TransferFileMeta item = file(u"f"_qs, 5000);
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {item, file(u"left-out"_qs, 10)});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(progress(*outcome->result(), u"left-out"_qs).state(), FileTransferState::skipped);
+        QCOMPARE(progress(outcome->updates.constFirst(), u"f"_qs).transferredBytes(), offset);
+
+        const FakePeer::Seen upload = peer.all(kUpload).constFirst();
+        QCOMPARE(upload.queryValue(u"sessionId"_qs), u"session-1"_qs);
+        QCOMPARE(upload.queryValue(u"token"_qs), u"token-f"_qs);
+        QCOMPARE(findHeader(upload.headers, "X-ZelVan-Offset"),
+                 offset > 0 ? std::optional(QByteArray::number(offset)) : std::nullopt);
+        QCOMPARE(findHeader(upload.headers, "Content-Length"),
+                 std::optional(QByteArray::number(5000 - offset)));
+        QFile original(*item.localPath());
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(upload.body, original.readAll().mid(offset));
+        // The receiver learns who is calling from the certificate this device presents.
+        QCOMPARE(upload.clientCertificate, FakePeer::certificate(u"peer_b"_qs));
+    }
+
+    void wrongCertificateStopsBeforeAnyRequest() {
+        FakePeer peer(u"peer_a"_qs);
+        peer.answer("POST", kPrepare, acceptAll());
+        const auto outcome =
+            start(device(FakePeer::fingerprintOf(u"peer_b"_qs), peer.port()), {file(u"f"_qs, 10)});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY_THROWS_EXCEPTION(TransferCertificateException, std::rethrow_exception(outcome->error()));
+        try {
+            std::rethrow_exception(outcome->error());
+        } catch (const TransferCertificateException &error) {
+            QVERIFY(error.message().startsWith(u"peer certificate fingerprint mismatch: "_qs));
+        }
+        QVERIFY(peer.seen.isEmpty());
+        QVERIFY(outcome->updates.isEmpty());
+    }
+
+    void prepareAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("expected"); // a TransferStatus, or -1 for an exception
+        QTest::addColumn<QString>("error");
+        QTest::newRow("401") << 401 << QByteArray() << -1
+                             << u"TransferAuthException: PIN required or incorrect"_qs;
+        QTest::newRow("403") << 403 << QByteArray() << int(TransferStatus::rejected) << QString();
+        QTest::newRow("500") << 500 << QByteArray() << int(TransferStatus::failed) << u"HTTP 500"_qs;
+        QTest::newRow("200 not an answer")
+            << 200 << QByteArray("[]") << -1 << u"malformed prepare-upload response"_qs;
+    }
+    void prepareAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, expected);
+        QFETCH(QString, error);
+        FakePeer peer;
+        peer.answer("POST", kPrepare, status, body);
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {file(u"f"_qs, 10)});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        if (expected < 0) {
+            try {
+                std::rethrow_exception(outcome->error());
+            } catch (const std::exception &failure) {
+                QCOMPARE(QString::fromStdString(failure.what()), error);
+            }
+            QVERIFY(outcome->updates.isEmpty());
+            return;
+        }
+        QVERIFY(outcome->result());
+        QCOMPARE(int(outcome->result()->status()), expected);
+        QCOMPARE(outcome->result()->errorMessage().value_or(QString()), error);
+        QVERIFY(outcome->result()->finishedAt().has_value());
+        QCOMPARE(peer.count(kUpload), 0);
+    }
+
+    void textsAnswered204AreCompleted() {
+        FakePeer peer;
+        peer.answer("POST", kPrepare, 204);
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {text(u"t"_qs, u"hello"_qs)});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(progress(*outcome->result(), u"t"_qs).transferredBytes(), 5);
+        QCOMPARE(peer.count(kUpload), 0);
+    }
+
+    void pinTravelsOnlyInsideTls() {
+        FakePeer secure;
+        FakePeer plain(QString{});
+        for (FakePeer *peer : {&secure, &plain})
+            peer->answer("POST", kPrepare, 403);
+        const auto overTls = start(device(secure.fingerprint(), secure.port()), {text(u"t"_qs, u"x"_qs)},
+                                   std::make_shared<CancelToken>(), u"1234"_qs);
+        const auto overPlain = start(device(u"ff"_qs, plain.port(), false), {text(u"t"_qs, u"x"_qs)},
+                                     std::make_shared<CancelToken>(), u"1234"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(overTls) && ended(overPlain), 20'000);
+        QCOMPARE(secure.all(kPrepare).constFirst().queryValue(u"pin"_qs), u"1234"_qs);
+        QVERIFY(!plain.all(kPrepare).constFirst().query.hasQueryItem(u"pin"_qs));
+    }
+
+    void failedUploadStopsLaterGroups() {
+        FakePeer peer;
+        peer.answer("POST", kPrepare, acceptAll());
+        peer.answer("POST", kUpload, [](HttpExchange *exchange, const FakePeer::Seen &seen) {
+            exchange->respond(HttpResponse::empty(seen.queryValue(u"fileId"_qs) == u"f1"_qs ? 500 : 200));
+        });
+        const auto outcome =
+            start(device(peer.fingerprint(), peer.port()),
+                  {file(u"f0"_qs, 10), file(u"f1"_qs, 10), file(u"f2"_qs, 10), file(u"f3"_qs, 10)});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        const TransferSession &session = *outcome->result();
+        QCOMPARE(session.status(), TransferStatus::failed);
+        QCOMPARE(progress(session, u"f0"_qs).state(), FileTransferState::completed);
+        QCOMPARE(progress(session, u"f1"_qs).state(), FileTransferState::failed);
+        QVERIFY(progress(session, u"f1"_qs).errorMessage()->contains(u"upload failed with HTTP 500"_qs));
+        QCOMPARE(progress(session, u"f2"_qs).state(), FileTransferState::completed);
+        QCOMPARE(progress(session, u"f3"_qs).state(), FileTransferState::pending);
+        QCOMPARE(peer.count(kUpload), 3);
+        QCOMPARE(peer.count(kCancel), 0);
+    }
+
+    void cancelWhileTheReceiverDecides() {
+        FakePeer peer;
+        QPointer<HttpExchange> held;
+        peer.answer("POST", kPrepare,
+                    [&](HttpExchange *exchange, const FakePeer::Seen &) { held = exchange; });
+        peer.answer("POST", kCancel, 200);
+        auto token = std::make_shared<CancelToken>();
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {file(u"f"_qs, 10)}, token);
+        QTRY_VERIFY_WITH_TIMEOUT(held, 20'000);
+        token->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::cancelled);
+        QCOMPARE(outcome->result()->sessionId(), QString());
+        QCOMPARE(outcome->updates.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(peer.count(kCancel), 0);
+    }
+
+    void cancelDuringAnUploadCallsCancelOnce() {
+        FakePeer peer;
+        peer.answer("POST", kPrepare, acceptAll());
+        peer.answer("POST", kUpload, 200);
+        peer.answer("POST", kCancel, 200);
+        QPointer<HttpExchange> paused;
+        peer.onUploadChunk = [&](HttpExchange *exchange) {
+            if (!paused) {
+                paused = exchange;
+                exchange->pauseBody();
+            }
+        };
+        auto token = std::make_shared<CancelToken>();
+        const auto outcome = start(device(peer.fingerprint(), peer.port()),
+                                   {file(u"big"_qs, 40 * MiB), file(u"later"_qs, 10)}, token);
+        QTRY_VERIFY_WITH_TIMEOUT(paused, 20'000);
+        token->cancel();
+        paused->resumeBody();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::cancelled);
+        QCOMPARE(progress(*outcome->result(), u"big"_qs).state(), FileTransferState::cancelled);
+        QCOMPARE(progress(*outcome->result(), u"later"_qs).state(), FileTransferState::pending);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.count(kCancel), 1, 20'000);
+        QCOMPARE(peer.all(kCancel).constFirst().queryValue(u"sessionId"_qs), u"session-1"_qs);
+    }
+
+    void unreadableFileFailsTheSendBeforeAnyRequest() {
+        FakePeer peer;
+        const TransferFileMeta missing({.id = u"m"_qs,
+                                        .fileName = u"m.bin"_qs,
+                                        .size = 10,
+                                        .localPath = m_dir.filePath(u"does-not-exist"_qs)});
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {missing});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->error());
+        QVERIFY(peer.seen.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanTransferClient)
+#include "test_lan_transfer_client.moc"

@@ -1,0 +1,521 @@
+#include "../zelvan_transfer_http/http_test_support.h"
+#include "zelvan_transfer/core/protocol/localsend_codec.h"
+#include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace http_test;
+using namespace transfer;
+
+namespace {
+
+// An answer the test gives by hand, later or never.
+class HeldDecision : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void answered(bool accepted);
+};
+
+QCoro::Task<bool> answerNow(bool accepted) {
+    co_return accepted;
+}
+QCoro::Task<bool> failNow() {
+    throw std::runtime_error("the decision failed");
+    co_return false;
+}
+QCoro::Task<bool> answerLater(QPointer<HeldDecision> held) {
+    const bool accepted = co_await qCoro(held.data(), &HeldDecision::answered);
+    co_return accepted;
+}
+
+Json fileEntry(const QString &id, const QString &name, qint64 size, const QByteArray &content = {}) {
+    Json entry{{"id", id}, {"fileName", name}, {"size", size}, {"fileType", "application/octet-stream"}};
+    if (!content.isNull())
+        entry["sha256"] = Sha256::hexOf(content);
+    return entry;
+}
+
+Json textEntry(const QString &id, const QString &text) {
+    return Json{{"id", id},
+                {"fileName", id + u".txt"_qs},
+                {"size", text.toUtf8().size()},
+                {"fileType", "text/plain"},
+                {"preview", text}};
+}
+
+QByteArray bytes(qint64 size, char seed = 'a') {
+    QByteArray out(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        out[i] = char(seed + i % 23);
+    return out;
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestLanTransferServer : public QObject {
+    Q_OBJECT
+
+    std::optional<TlsIdentity> m_identity;
+    std::optional<GeneratedIdentity> m_senderIdentity;
+    std::unique_ptr<QTemporaryDir> m_save;
+    LanTransferServer *m_server = nullptr;
+    QList<TransferSession> m_snapshots;
+    QList<PeerDevice> m_seen;
+    enum class Decide { accept, refuse, fail, hold } m_decide = Decide::accept;
+    QList<QPointer<HeldDecision>> m_held;
+    std::optional<QString> m_presented;
+
+    PeerDevice self() const {
+        return PeerDevice({.fingerprint = m_identity->fingerprint(),
+                           .alias = u"Receiver"_qs,
+                           .version = u"2.1"_qs,
+                           .deviceModel = u"linux"_qs,
+                           .port = 53317,
+                           .https = false,
+                           .download = true});
+    }
+
+    void makeServer(std::optional<QString> pin = std::nullopt, bool withIdentity = true) {
+        delete m_server;
+        m_snapshots.clear();
+        m_seen.clear();
+        m_server = new LanTransferServer(
+            {.decideIncoming =
+                 [this](const PeerDevice &, const OrderedMap<TransferFileMeta> &,
+                        const std::optional<QString> &presented) {
+                     m_presented = presented;
+                     switch (m_decide) {
+                     case Decide::accept:
+                         return answerNow(true);
+                     case Decide::refuse:
+                         return answerNow(false);
+                     case Decide::fail:
+                         return failNow();
+                     case Decide::hold:
+                         break;
+                     }
+                     m_held.append(new HeldDecision);
+                     return answerLater(m_held.last());
+                 },
+             .identity = withIdentity ? m_identity : std::nullopt,
+             .onPeerSeen = [this](const PeerDevice &device) { m_seen.append(device); },
+             .onSession = [this](const TransferSession &snapshot) { m_snapshots.append(snapshot); },
+             .pin = pin,
+             .port = 0,
+             .saveDir = m_save->filePath(u"inbox"_qs),
+             .self = self()},
+            this);
+        if (withIdentity)
+            m_server->start();
+    }
+
+    HttpClientOptions clientOptions(bool presentSenderCertificate = false) const {
+        HttpClientOptions options{.tls = true, .pinnedFingerprint = m_identity->fingerprint()};
+        if (presentSenderCertificate) {
+            options.localCertificate = QSslCertificate(m_senderIdentity->certPem.toUtf8());
+            options.localKey = QSslKey(m_senderIdentity->keyPem.toUtf8(), QSsl::Rsa);
+        }
+        return options;
+    }
+
+    std::shared_ptr<Outcome> call(const QByteArray &method, const QByteArray &target,
+                                  const QByteArray &body = {}, HttpHeaders headers = {},
+                                  bool presentCertificate = false) {
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), clientOptions(presentCertificate));
+        HttpClientRequest request = http_test::request(method, target, body);
+        request.headers = std::move(headers);
+        auto outcome = start(client, request);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 20000); }();
+        return outcome;
+    }
+
+    Json senderInfo(const QString &fingerprint = u"sender-fingerprint"_qs) const {
+        return Json{{"alias", "Sender"},       {"version", "2.1"},           {"deviceModel", "linux"},
+                    {"deviceType", "desktop"}, {"fingerprint", fingerprint}, {"port", 53317},
+                    {"protocol", "https"},     {"download", false}};
+    }
+
+    std::shared_ptr<Outcome> prepare(const QList<Json> &files, const QByteArray &query = {},
+                                     bool presentCertificate = false,
+                                     const QString &fingerprint = u"sender-fingerprint"_qs) {
+        Json map = Json::object();
+        for (const Json &file : files)
+            map[file["id"].get<std::string>()] = file;
+        const Json body{{"info", senderInfo(fingerprint)}, {"files", map}};
+        return call("POST", "/api/localsend/v2/prepare-upload" + query, serializeJson(body), {},
+                    presentCertificate);
+    }
+
+    std::optional<PrepareUploadResponse> accepted(const std::shared_ptr<Outcome> &outcome) {
+        if (outcome->status() != 200)
+            return std::nullopt;
+        return decodePrepareUploadResponse(*parseJson(outcome->response->body));
+    }
+
+    QByteArray uploadTarget(const PrepareUploadResponse &session, const QString &fileId) const {
+        return "/api/localsend/v2/upload?sessionId=" + session.sessionId().toUtf8() +
+               "&fileId=" + fileId.toUtf8() + "&token=" + session.files().find(fileId)->toUtf8();
+    }
+
+    std::shared_ptr<Outcome> upload(const PrepareUploadResponse &session, const QString &fileId,
+                                    const QByteArray &body, std::optional<QByteArray> offset = std::nullopt) {
+        HttpHeaders headers;
+        if (offset)
+            headers.append({"X-ZelVan-Offset", *offset});
+        return call("POST", uploadTarget(session, fileId), body, headers);
+    }
+
+    // An upload of item "f" (100000 bytes) whose first 30000 bytes are sent; the test sends the rest.
+    std::unique_ptr<RawPeer> startPartialUpload(const PrepareUploadResponse &session) {
+        auto peer = std::make_unique<RawPeer>(m_server->port(), true);
+        peer->write("POST " + uploadTarget(session, u"f"_qs) +
+                    " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + bytes(30'000));
+        return peer;
+    }
+
+    const TransferSession &lastSnapshot() const { return m_snapshots.last(); }
+    FileTransferState stateOf(const QString &fileId) const {
+        return lastSnapshot().progressByFile().find(fileId)->state();
+    }
+    QStringList partFiles() const {
+        return QDir(m_server->saveDir()).entryList({u".zelvan_resume_*.part"_qs}, QDir::Files | QDir::Hidden);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const GeneratedIdentity receiver = transfer::generateIdentity();
+        m_identity = TlsIdentity(receiver.certPem, receiver.keyPem, receiver.fingerprint);
+        m_senderIdentity = transfer::generateIdentity();
+    }
+
+    void init() {
+        m_save = std::make_unique<QTemporaryDir>();
+        m_decide = Decide::accept;
+        m_presented.reset();
+        makeServer();
+    }
+
+    void cleanup() {
+        delete m_server;
+        m_server = nullptr;
+        // Late answers let the waiting coroutines end; the server ignores them.
+        for (const auto &held : std::as_const(m_held))
+            Q_EMIT held->answered(false);
+        QTest::qWait(20);
+        qDeleteAll(m_held);
+        m_held.clear();
+    }
+
+    void routeTable_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        const QByteArray base = "/api/localsend/v2/";
+        QTest::newRow("info") << QByteArray("GET") << base + "info" << 200;
+        QTest::newRow("info with query") << QByteArray("GET") << base + "info?x=1" << 200;
+        QTest::newRow("info trailing slash") << QByteArray("GET") << base + "info/" << 404;
+        QTest::newRow("info by POST") << QByteArray("POST") << base + "info" << 404;
+        QTest::newRow("prepare-upload by GET") << QByteArray("GET") << base + "prepare-upload" << 404;
+        QTest::newRow("register empty body") << QByteArray("POST") << base + "register" << 400;
+        QTest::newRow("upload unknown session")
+            << QByteArray("POST") << base + "upload?sessionId=x&fileId=y&token=z" << 403;
+        QTest::newRow("cancel unknown session")
+            << QByteArray("POST") << base + "cancel?sessionId=nope" << 404;
+        QTest::newRow("prepare-download") << QByteArray("GET") << base + "prepare-download" << 501;
+        QTest::newRow("download") << QByteArray("GET") << base + "download" << 501;
+        QTest::newRow("prepare-download by POST") << QByteArray("POST") << base + "prepare-download" << 404;
+        QTest::newRow("v1") << QByteArray("GET") << QByteArray("/api/localsend/v1/info") << 404;
+    }
+    void routeTable() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        const auto outcome = call(method, path);
+        QCOMPARE(outcome->status(), status);
+        if (status == 501)
+            QCOMPARE(outcome->response->body, QByteArray(R"({"error":"reverse download is not available"})"));
+        if (status == 200) {
+            const auto announced = decodeAnnouncement(*parseJson(outcome->response->body), u"127.0.0.1"_qs);
+            QVERIFY(announced);
+            // HTTPS and the listening port, whatever the own description says.
+            QVERIFY(announced->https());
+            QCOMPARE(announced->port(), int(m_server->port()));
+            QCOMPARE(announced->fingerprint(), m_identity->fingerprint());
+        }
+    }
+
+    void registerReportsThePeerWithItsAddress() {
+        Json body = senderInfo();
+        body["announce"] = false;
+        const auto outcome = call("POST", "/api/localsend/v2/register", serializeJson(body));
+        QCOMPARE(outcome->status(), 200);
+        QCOMPARE(m_seen.size(), 1);
+        QCOMPARE(m_seen.first().ip(), u"127.0.0.1"_qs);
+        QCOMPARE(call("POST", "/api/localsend/v2/register", QByteArray(70 * 1024, ' '))->status(), 413);
+    }
+
+    void startNeedsAnIdentity() {
+        makeServer(std::nullopt, false);
+        try {
+            m_server->start();
+            QFAIL("start must fail");
+        } catch (const std::logic_error &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), u"TLS identity is required for HTTPS"_qs);
+        }
+        QCOMPARE(m_server->port(), quint16(0));
+    }
+
+    void pinTable_data() {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no pin given") << u"4821"_qs << QByteArray() << 401;
+        QTest::newRow("one shorter") << u"4821"_qs << QByteArray("?pin=482") << 401;
+        QTest::newRow("one longer") << u"4821"_qs << QByteArray("?pin=48210") << 401;
+        QTest::newRow("one different") << u"4821"_qs << QByteArray("?pin=4831") << 401;
+        QTest::newRow("right") << u"4821"_qs << QByteArray("?pin=4821") << 200;
+        QTest::newRow("right, encoded") << u"a b+ü"_qs << QByteArray("?pin=a%20b%2B%C3%BC") << 200;
+        QTest::newRow("empty pin asks nothing") << QString() << QByteArray() << 200;
+    }
+    void pinTable() {
+        QFETCH(QString, pin);
+        QFETCH(QByteArray, query);
+        QFETCH(int, status);
+        makeServer(pin);
+        QCOMPARE(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)}, query)->status(), status);
+        // A refused PIN is refused before anything is read or reported.
+        QCOMPARE(m_seen.isEmpty(), status == 401);
+    }
+
+    void guessingThePinLocksTheAddressOut() {
+        makeServer(u"4821"_qs);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(prepare({}, "?pin=0000")->status(), 401);
+        QCOMPARE(prepare({}, "?pin=4821")->status(), 401);
+    }
+
+    void decisionOutcomes_data() {
+        QTest::addColumn<int>("decide");
+        QTest::addColumn<int>("status");
+        QTest::newRow("refused") << int(Decide::refuse) << 403;
+        QTest::newRow("timed out") << int(Decide::hold) << 403;
+        QTest::newRow("failed") << int(Decide::fail) << 500;
+    }
+    void decisionOutcomes() {
+        QFETCH(int, decide);
+        QFETCH(int, status);
+        m_decide = Decide(decide);
+        m_server->setDecisionTimeout(std::chrono::milliseconds(200));
+        QCOMPARE(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)})->status(), status);
+        if (status == 403) {
+            QCOMPARE(m_snapshots.size(), 1);
+            QCOMPARE(lastSnapshot().status(), TransferStatus::rejected);
+            QCOMPARE(lastSnapshot().sessionId().size(), 32);
+            QVERIFY(lastSnapshot().progressByFile().isEmpty());
+        } else {
+            QVERIFY(m_snapshots.isEmpty());
+        }
+    }
+
+    void offersThatNeedNoUpload() {
+        // Text only: completed at once, nothing stored, no token.
+        QCOMPARE(prepare({textEntry(u"t1"_qs, u"hello"_qs), textEntry(u"t2"_qs, u"你好"_qs)})->status(), 204);
+        QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
+        QCOMPARE(lastSnapshot().progressByFile().find(u"t2"_qs)->transferredBytes(), 6);
+        QCOMPARE(call("POST", "/api/localsend/v2/cancel?sessionId=" + lastSnapshot().sessionId().toUtf8())
+                     ->status(),
+                 404);
+
+        // An empty offer is a session that waits.
+        const auto empty = accepted(prepare({}));
+        QVERIFY(empty);
+        QVERIFY(empty->files().isEmpty());
+        QCOMPARE(lastSnapshot().status(), TransferStatus::transferring);
+
+        // A text beside a file: two tokens, the text already completed.
+        const auto mixed =
+            accepted(prepare({textEntry(u"t"_qs, u"hi"_qs), fileEntry(u"f"_qs, u"a.bin"_qs, 0)}));
+        QVERIFY(mixed);
+        QCOMPARE(mixed->files().size(), 2);
+        QCOMPARE(stateOf(u"t"_qs), FileTransferState::completed);
+        QCOMPARE(stateOf(u"f"_qs), FileTransferState::pending);
+        // An empty file takes an empty body and offset 0 only.
+        QCOMPARE(upload(*mixed, u"f"_qs, {}, "1")->status(), 409);
+        QCOMPARE(upload(*mixed, u"f"_qs, {}, "0")->status(), 200);
+        QCOMPARE(readFile(m_server->saveDir() + u"/a.bin"_qs), QByteArray(""));
+        QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
+    }
+
+    void unsafeNameRefusesTheOffer() {
+        QCOMPARE(prepare({fileEntry(u"f"_qs, u"../evil"_qs, 3)})->status(), 400);
+        QCOMPARE(m_seen.size(), 1);
+        QVERIFY(m_snapshots.isEmpty());
+    }
+
+    void uploadStoresWhatWasAnnounced() {
+        const QByteArray content = bytes(300'000);
+        const auto session =
+            accepted(prepare({fileEntry(u"f"_qs, u"docs/report.pdf"_qs, content.size(), content)}));
+        QVERIFY(session);
+        QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
+        const QString saved = m_server->saveDir() + u"/docs/report.pdf"_qs;
+        QCOMPARE(readFile(saved), content);
+        QCOMPARE(stateOf(u"f"_qs), FileTransferState::completed);
+        QCOMPARE(*lastSnapshot().progressByFile().find(u"f"_qs)->savedPath(), saved);
+        QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
+        QVERIFY(partFiles().isEmpty());
+        // A wrong token or an item the session does not hold.
+        QCOMPARE(call("POST", "/api/localsend/v2/upload?sessionId=" + session->sessionId().toUtf8() +
+                                  "&fileId=f&token=wrong")
+                     ->status(),
+                 403);
+    }
+
+    void hashMismatchLeavesNoPart() {
+        const QByteArray content = bytes(5000);
+        const auto session =
+            accepted(prepare({fileEntry(u"f"_qs, u"x.bin"_qs, content.size(), bytes(5000, 'b'))}));
+        QCOMPARE(upload(*session, u"f"_qs, content)->status(), 422);
+        QCOMPARE(stateOf(u"f"_qs), FileTransferState::failed);
+        QVERIFY(partFiles().isEmpty());
+        QVERIFY(!QFile::exists(m_server->saveDir() + u"/x.bin"_qs));
+        QCOMPARE(lastSnapshot().status(), TransferStatus::transferring);
+    }
+
+    void bodyBeyondTheSizeIsCutOff() {
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"x.bin"_qs, 1000)}));
+        QCOMPARE(upload(*session, u"f"_qs, bytes(1010))->status(), 500);
+        QCOMPARE(stateOf(u"f"_qs), FileTransferState::failed);
+        QVERIFY(partFiles().isEmpty());
+    }
+
+    void resumeRoundTrip() {
+        const QByteArray content = bytes(1000);
+        const Json item = fileEntry(u"f"_qs, u"resume.bin"_qs, content.size(), content);
+        auto first = accepted(prepare({item}));
+        // A body that ends 600 bytes early keeps its part for a later resume.
+        RawPeer peer(m_server->port(), true);
+        peer.write("POST " + uploadTarget(*first, u"f"_qs) +
+                   " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n190\r\n" + content.left(400) +
+                   "\r\n0\r\n\r\n");
+        QTRY_VERIFY(peer.received().startsWith("HTTP/1.1 500"));
+        QCOMPARE(partFiles().size(), 1);
+        QCOMPARE(lastSnapshot().progressByFile().find(u"f"_qs)->transferredBytes(), 400);
+
+        const auto second = accepted(prepare({item}));
+        QVERIFY(second);
+        QCOMPARE(*second->resumeOffsets().find(u"f"_qs), 400);
+        QCOMPARE(lastSnapshot().progressByFile().find(u"f"_qs)->transferredBytes(), 400);
+        for (const QByteArray &wrong :
+             {QByteArray("300"), QByteArray("1000"), QByteArray("-1"), QByteArray("1001")})
+            QCOMPARE(upload(*second, u"f"_qs, content.mid(400), wrong)->status(), 409);
+        QCOMPARE(upload(*second, u"f"_qs, content.mid(400), " 0x190 ")->status(), 200);
+        QCOMPARE(readFile(m_server->saveDir() + u"/resume.bin"_qs), content);
+        QVERIFY(partFiles().isEmpty());
+    }
+
+    void resumedHashIsTakenOverTheWholeFile() {
+        const QByteArray content = bytes(1000);
+        const Json item = fileEntry(u"f"_qs, u"r.bin"_qs, content.size(), bytes(1000, 'c'));
+        // A part left behind by an earlier run, found again through the announced hash.
+        const TransferFileMeta meta({.id = u"f"_qs,
+                                     .fileName = u"r.bin"_qs,
+                                     .size = 1000,
+                                     .sha256 = Sha256::hexOf(bytes(1000, 'c')).toUpper()});
+        QDir().mkpath(m_server->saveDir());
+        QFile part(LanTransferServer::resumePartPath(m_server->saveDir(), PeerDevice({}), meta));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(content.left(400));
+        part.close();
+        const auto session = accepted(prepare({item}));
+        QCOMPARE(upload(*session, u"f"_qs, content.mid(400), "400")->status(), 422);
+        QVERIFY(partFiles().isEmpty());
+    }
+
+    void cancelMidUpload() {
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        const auto peer = startPartialUpload(*session);
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::transferring);
+        QCOMPARE(
+            call("POST", "/api/localsend/v2/cancel?sessionId=" + session->sessionId().toUtf8())->status(),
+            200);
+        peer->write(bytes(10'000));
+        QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 499"));
+        QTRY_VERIFY(partFiles().isEmpty());
+        QCOMPARE(stateOf(u"f"_qs), FileTransferState::cancelled);
+        QCOMPARE(*lastSnapshot().progressByFile().find(u"f"_qs)->errorMessage(), u"cancelled"_qs);
+        QCOMPARE(lastSnapshot().status(), TransferStatus::cancelled);
+    }
+
+    void secondWriterOfOnePartIsRefused() {
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        const auto peer = startPartialUpload(*session);
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::transferring);
+        QCOMPARE(upload(*session, u"f"_qs, bytes(100'000))->status(), 409);
+        peer->write(bytes(100'000).mid(30'000));
+        QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 200"));
+        QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
+    }
+
+    void itemsOfOneNameGetUniqueNames() {
+        // Sizes differ so that each item has a part file of its own.
+        const auto session = accepted(
+            prepare({fileEntry(u"a"_qs, u"a.txt"_qs, 200'000), fileEntry(u"b"_qs, u"a.txt"_qs, 200'001)}));
+        HttpClient first(u"127.0.0.1"_qs, m_server->port(), clientOptions());
+        HttpClient second(u"127.0.0.1"_qs, m_server->port(), clientOptions());
+        const auto one = start(first, request("POST", uploadTarget(*session, u"a"_qs), bytes(200'000, 'a')));
+        const auto two = start(second, request("POST", uploadTarget(*session, u"b"_qs), bytes(200'001, 'b')));
+        QTRY_VERIFY(one->done && two->done);
+        QCOMPARE(one->status(), 200);
+        QCOMPARE(two->status(), 200);
+        const QSet<QByteArray> stored{readFile(m_server->saveDir() + u"/a.txt"_qs),
+                                      readFile(m_server->saveDir() + u"/a (1).txt"_qs)};
+        QCOMPARE(stored, (QSet<QByteArray>{bytes(200'000, 'a'), bytes(200'001, 'b')}));
+        QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
+    }
+
+    void presentedCertificateReachesTheDecision_data() {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("claimsOwn");
+        QTest::newRow("presented and claimed") << true << true;
+        QTest::newRow("presented, another claimed") << true << false;
+        QTest::newRow("none presented") << false << true;
+    }
+    void presentedCertificateReachesTheDecision() {
+        QFETCH(bool, present);
+        QFETCH(bool, claimsOwn);
+        const QString claimed = claimsOwn ? m_senderIdentity->fingerprint : QString(64, u'e');
+        QCOMPARE(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)}, {}, present, claimed)->status(), 200);
+        QCOMPARE(m_seen.last().fingerprint(), claimed);
+        if (present)
+            QCOMPARE(m_presented, std::optional<QString>(m_senderIdentity->fingerprint));
+        else
+            QCOMPARE(m_presented, std::nullopt);
+        QCOMPARE(m_presented == std::optional<QString>(claimed), present && claimsOwn);
+    }
+
+    void stopForgetsSessionsButKeepsParts() {
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        const auto peer = startPartialUpload(*session);
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::transferring);
+        m_server->stop();
+        QCOMPARE(m_server->port(), quint16(0));
+        QTRY_VERIFY(peer->isClosed());
+        QCOMPARE(partFiles().size(), 1);
+        m_server->start();
+        QCOMPARE(upload(*session, u"f"_qs, bytes(100'000))->status(), 403);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanTransferServer)
+#include "test_lan_transfer_server.moc"

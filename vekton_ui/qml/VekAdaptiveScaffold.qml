@@ -1,0 +1,100 @@
+import QtQuick
+import VektonUi.Native
+import QtQuick.Layouts
+
+// The top-level scaffold: the floating tab bar on narrow windows, a navigation rail on wide ones.
+// The body is one item for both layouts, so every tab keeps its state across a switch.
+Item {
+    id: root
+
+    default property alias body: bodyHolder.data
+    property var destinations: []
+    property int selectedIndex: 0
+    property var selectDestination: null
+    readonly property int position: VekRules.clampedIndex(selectedIndex, destinations.length)
+    readonly property bool compact: VekRules.usesTabBar(width, height)
+
+    Rectangle {
+        anchors.fill: parent
+        color: Vek.tokens.canvas
+    }
+    Item {
+        id: rail
+        objectName: "vekRail"
+        visible: !root.compact
+        width: root.compact ? 0 : 72
+        height: parent.height
+
+        VekSurface {
+            anchors.fill: parent
+            shape: VekOutline.Rounded
+            radius: 0
+            gradient: Vek.tokens.pageGradient
+        }
+        Rectangle {
+            anchors.right: parent.right
+            width: 0.6
+            height: parent.height
+            color: Vek.tokens.hairline
+        }
+        Column {
+            y: 12
+            width: parent.width
+            spacing: 8
+            Repeater {
+                model: root.destinations
+                delegate: Item {
+                    id: destination
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: index === root.position
+                    objectName: "vekRailItem" + index
+                    width: rail.width
+                    height: 56
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.label
+                    VekSurface {
+                        anchors.centerIn: parent
+                        width: 56
+                        height: 32
+                        visible: destination.selected
+                        radius: 14
+                        color: VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.24 : 0.13)
+                        borderColor: VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.32 : 0.18)
+                        borderWidth: 0.7
+                    }
+                    VekIcon {
+                        anchors.centerIn: parent
+                        icon: destination.selected ? (destination.modelData.selectedIcon || destination.modelData.icon)
+                                                   : destination.modelData.icon
+                        size: 24
+                        color: destination.selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
+                    }
+                    TapHandler {
+                        onTapped: {
+                            VekHaptics.tap()
+                            if (root.selectDestination)
+                                root.selectDestination(destination.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Item {
+        id: bodyHolder
+        objectName: "vekScaffoldBody"
+        anchors.left: rail.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+    }
+    VekTabBar {
+        objectName: "vekScaffoldTabBar"
+        visible: root.compact
+        anchors.bottom: parent.bottom
+        destinations: root.destinations
+        selectedIndex: root.position
+        select: root.selectDestination
+    }
+}

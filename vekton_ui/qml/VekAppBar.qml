@@ -1,0 +1,60 @@
+import QtQuick
+import VektonUi.Native
+import QtQuick.Layouts
+
+// The flat 48-high bar over the bar-chrome gradient, with the sheen when the ambiance has blobs.
+Item {
+    id: root
+
+    property string title
+    property alias actions: actionRow.data
+    property var back: null
+
+    width: parent ? parent.width : 400
+    height: 48
+    clip: true
+
+    VekSurface {
+        anchors.fill: parent
+        shape: VekOutline.Rounded
+        radius: 0
+        gradient: Vek.tokens.barChrome
+    }
+    VekAmbiencePainter {
+        objectName: "vekAppBarSheen"
+        anchors.fill: parent
+        visible: Vek.tokens.hasAmbienceBlobs
+        sheen: true
+        light: Vek.tokens.sheenLight
+        tint: Vek.tokens.sheenTint
+        strength: Vek.tokens.sheenStrength
+        sheenOpacity: Vek.tokens.sheenOpacity
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 0.5
+        color: Vek.tokens.hairline
+    }
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: root.back !== null ? 4 : 16
+        anchors.rightMargin: 4
+        spacing: 0
+        VekIconAction {
+            objectName: "vekAppBarBack"
+            visible: root.back !== null
+            icon: "\u{2039}"
+            tooltip: "Back"
+            press: root.back
+        }
+        VekText {
+            Layout.fillWidth: true
+            text: root.title
+            role: Vek.theme.titleMedium
+        }
+        Row {
+            id: actionRow
+        }
+    }
+}

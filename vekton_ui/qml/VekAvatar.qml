@@ -1,0 +1,23 @@
+import QtQuick
+import VektonUi.Native
+
+Rectangle {
+    id: root
+
+    property string name
+    property var seed: 0
+    readonly property var pair: Vek.tokens.accentPairs[VekRules.avatarPairIndex(seed)]
+
+    width: 48
+    height: 48
+    radius: 24
+    color: pair.background
+
+    Text {
+        anchors.centerIn: parent
+        text: VekRules.avatarInitial(root.name)
+        color: root.pair.foreground
+        font.pixelSize: 19.2
+        font.weight: 600
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import VektonUi.Native
+import QtQuick.Controls
+
+// A 44 x 44 icon button; without a press function it is disabled but still shows its tooltip.
+Item {
+    id: root
+
+    property string icon
+    property string tooltip
+    property var press: null
+    property real iconSize: 24
+    property color iconColor: Vek.scheme.onSurface
+
+    width: 44
+    height: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip
+
+    VekPressable {
+        anchors.fill: parent
+        tap: root.press
+        pressedScale: 0.968
+        haptic: true
+        VekIcon {
+            anchors.centerIn: parent
+            icon: root.icon
+            size: root.iconSize
+            color: root.press !== null ? root.iconColor : Vek.tokens.textTertiary
+        }
+    }
+    HoverHandler {
+        id: hover
+    }
+    ToolTip.visible: hover.hovered && tooltip.length > 0
+    ToolTip.text: tooltip
+}

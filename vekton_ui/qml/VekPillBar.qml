@@ -1,0 +1,62 @@
+import QtQuick
+import VektonUi.Native
+
+// A wrap of selectable pills. options: [{label, value, icon}]; selected: list of values. Without a
+// select function every pill is disabled (the press feedback still shows).
+Flow {
+    id: root
+
+    property var options: []
+    property var selected: []
+    property var select: null
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 8
+
+    Repeater {
+        model: root.options
+        delegate: VekPressable {
+            id: pill
+            required property var modelData
+            required property int index
+            readonly property bool isSelected: root.selected.indexOf(modelData.value) >= 0
+            readonly property bool pillEnabled: root.select !== null
+            objectName: "vekPill" + index
+            listenOnly: true
+            pressedScale: 0.968
+            implicitWidth: row.implicitWidth + 24
+            implicitHeight: 36
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.label
+
+            VekSurface {
+                anchors.fill: parent
+                shape: VekOutline.Stadium
+                color: pill.isSelected ? Vek.scheme.primaryContainer
+                                       : (Vek.tokens.isDark ? Vek.scheme.surfaceContainerHigh : Vek.scheme.surface)
+                borderColor: pill.isSelected ? VekRules.withAlpha(Vek.scheme.primary, 0.3) : Vek.tokens.hairline
+                borderWidth: pill.isSelected ? 1 : 0.6
+            }
+            Row {
+                id: row
+                anchors.centerIn: parent
+                spacing: 4
+                VekIcon {
+                    icon: pill.modelData.icon || ""
+                    size: 16
+                    color: pill.isSelected ? Vek.scheme.primary : Vek.scheme.onSurface
+                }
+                VekText {
+                    text: pill.modelData.label
+                    role: Vek.theme.labelLarge
+                    font.weight: pill.isSelected ? 600 : 500
+                    color: pill.isSelected ? Vek.scheme.primary : Vek.scheme.onSurface
+                }
+            }
+            TapHandler {
+                enabled: pill.pillEnabled
+                onTapped: root.select(pill.modelData.value)
+            }
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import VektonUi.Native
+
+// A 3-high stadium bar; without a value it runs indeterminately.
+Item {
+    id: root
+
+    property var value: undefined
+    readonly property bool indeterminate: value === undefined || value === null
+
+    width: parent ? parent.width : 200
+    height: 3
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Vek.tokens.textTertiary
+    }
+    Rectangle {
+        id: bar
+        height: parent.height
+        radius: height / 2
+        color: Vek.scheme.primary
+        width: root.indeterminate ? root.width * 0.35 : root.width * Math.max(0, Math.min(1, root.value))
+        NumberAnimation on x {
+            running: root.indeterminate && VekMotion.duration(1200) > 0
+            from: -bar.width
+            to: root.width
+            duration: VekMotion.duration(1200)
+            loops: Animation.Infinite
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import VektonUi.Native
+import QtQuick.Controls
+
+// A settings row with a switch. A tap on the row or on the switch reports the negation of the
+// current value once, after the tap haptic; the switch's own new state is not used.
+VekListItem {
+    id: root
+
+    property string icon
+    property string title
+    property string subtitle
+    property bool value
+    property var change: null
+
+    function toggle() {
+        VekHaptics.tap()
+        root.change(!root.value)
+    }
+
+    VekListTile {
+        objectName: "vekSwitchRowTile"
+        title: root.title
+        subtitle: root.subtitle
+        enabled: root.change !== null
+        leading: VekIconBadge {
+            icon: root.icon
+            size: 34
+        }
+        trailing: Switch {
+            objectName: "vekSwitchRowSwitch"
+            enabled: root.change !== null
+            checked: root.value
+            // The switch shows the caller's value; a click only asks for the change.
+            checkable: false
+            onClicked: root.toggle()
+        }
+        TapHandler {
+            enabled: root.change !== null
+            onTapped: root.toggle()
+        }
+    }
+}

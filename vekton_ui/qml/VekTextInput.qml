@@ -1,0 +1,109 @@
+import QtQuick
+import VektonUi.Native
+import QtQuick.Controls
+
+// A text input in the theme's input style inside a VekField. An obscured input stays on one line and
+// starts hidden; its eye button shows and hides the text. The text belongs to the caller.
+VekField {
+    id: root
+
+    property string text
+    property string hint
+    property bool obscure: false
+    property bool hideCounter: false
+    property int maxLength: -1
+    property int maxLines: 1
+    property int minLines: 1
+    property bool autofocus: false
+    property bool lastInChain: true
+    property var submitted: null
+    property bool hidden: obscure
+    readonly property bool multiLine: !obscure && maxLines > 1
+    readonly property Item editor: multiLine ? area : line
+
+    function focusEditor() { editor.forceActiveFocus() }
+
+    Column {
+        width: parent.width
+        spacing: 4
+
+        Rectangle {
+            width: parent.width
+            height: root.multiLine ? area.implicitHeight : 48
+            radius: 14
+            color: Vek.tokens.inputFill
+            border.width: root.editor.activeFocus ? 1.6 : (root.enabled ? 0.6 : 0)
+            border.color: root.editor.activeFocus ? Vek.scheme.primary : Vek.tokens.hairline
+
+            TextField {
+                id: line
+                objectName: "vekTextInputField"
+                visible: !root.multiLine
+                anchors.left: parent.left
+                anchors.right: eye.visible ? eye.left : parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                leftPadding: 16
+                rightPadding: eye.visible ? 0 : 16
+                background: null
+                text: root.text
+                onTextEdited: root.text = text
+                enabled: root.enabled
+                focus: root.autofocus && !root.multiLine
+                echoMode: root.obscure && root.hidden ? TextInput.Password : TextInput.Normal
+                maximumLength: root.maxLength >= 0 ? root.maxLength : 32767
+                placeholderText: root.hint
+                placeholderTextColor: Vek.tokens.textTertiary
+                color: Vek.scheme.onSurface
+                selectionColor: Vek.theme.selection
+                font.pixelSize: Vek.theme.bodyLarge.size
+                onAccepted: if (root.submitted) root.submitted(text)
+            }
+            TextArea {
+                id: area
+                objectName: "vekTextInputArea"
+                visible: root.multiLine
+                width: parent.width
+                leftPadding: 16
+                rightPadding: 16
+                topPadding: 14
+                bottomPadding: 14
+                background: null
+                text: root.text
+                onTextChanged: {
+                    if (root.maxLength >= 0 && length > root.maxLength)
+                        remove(root.maxLength, length)
+                    root.text = text
+                }
+                enabled: root.enabled
+                focus: root.autofocus && root.multiLine
+                placeholderText: root.hint
+                placeholderTextColor: Vek.tokens.textTertiary
+                color: Vek.scheme.onSurface
+                selectionColor: Vek.theme.selection
+                font.pixelSize: Vek.theme.bodyLarge.size
+                wrapMode: TextEdit.Wrap
+                implicitHeight: Math.max(root.minLines, Math.min(root.maxLines, lineCount)) * font.pixelSize * 1.4 + 28
+            }
+            VekIconAction {
+                id: eye
+                objectName: "vekTextInputEye"
+                visible: root.obscure
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                icon: root.hidden ? "\u{1F441}" : "\u{2298}"
+                iconSize: 20
+                iconColor: Vek.tokens.textSecondary
+                tooltip: root.hidden ? "Show" : "Hide"
+                press: function() { root.hidden = !root.hidden }
+            }
+        }
+        VekText {
+            width: parent.width
+            visible: root.maxLength >= 0 && !root.hideCounter
+            horizontalAlignment: Text.AlignRight
+            text: root.text.length + "/" + root.maxLength
+            role: Vek.theme.bodySmall
+            color: Vek.tokens.textSecondary
+        }
+    }
+}

@@ -1,0 +1,201 @@
+#include "vekton_ui/quick/kit_services.h"
+
+#include "vekton_ui/core/layout/fold_metrics.h"
+#include "vekton_ui/core/surfaces/surface_rules.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTimer>
+
+VekMotion *VekMotionForeign::create(QQmlEngine *, QJSEngine *) {
+    QQmlEngine::setObjectOwnership(VekMotion::instance(), QQmlEngine::CppOwnership);
+    return VekMotion::instance();
+}
+
+QVariantMap VekRules::badge(const QVariant &count, bool dot) const {
+    const std::optional<qint64> n =
+        count.isValid() && !count.isNull() ? std::optional(count.toLongLong()) : std::nullopt;
+    const VekBadgeLabel label = vekBadgeLabel(n, dot);
+    static const QStringList kinds{u"none"_qs, u"dot"_qs, u"text"_qs};
+    return {{u"kind"_qs, kinds.at(static_cast<int>(label.kind))}, {u"text"_qs, label.text}};
+}
+
+int VekRules::avatarPairIndex(qint64 seed) const {
+    return vekAvatarPairIndex(seed);
+}
+
+QString VekRules::avatarInitial(const QString &name) const {
+    return vekAvatarInitial(name);
+}
+
+QVariantMap VekRules::iconBadge(const VekTokens &tokens, const QColor &onSurface, const QString &icon,
+                                const QColor &color) const {
+    const QList<uint> codePoints = icon.toUcs4();
+    const char32_t codePoint = codePoints.isEmpty() ? 0 : codePoints.constFirst();
+    const bool given = color.isValid() && color.alpha() > 0;
+    const VekIconBadgeColors c =
+        vekIconBadgeColors(tokens, onSurface, codePoint, given ? std::optional(color) : std::nullopt);
+    return {{u"foreground"_qs, c.foreground},
+            {u"fill"_qs, c.fill},
+            {u"fillLight"_qs, c.fillLight},
+            {u"border"_qs, c.border}};
+}
+
+QColor VekRules::toneColor(const VekTokens &tokens, int tone) const {
+    return tokens.toneColor(static_cast<VekTone>(std::clamp(tone, 0, 4)));
+}
+
+QVariantMap VekRules::buttonLook(int variant, bool enabled, const VekTokens &tokens,
+                                 const VekColorScheme &scheme) const {
+    QColor fill = Qt::transparent;
+    QColor foreground = scheme.primary;
+    int minimumHeight = 44;
+    switch (variant) {
+    case VekButtonVariant::Primary:
+        fill = enabled ? scheme.primary : scheme.surfaceContainerHigh;
+        foreground = scheme.onPrimary;
+        minimumHeight = 50;
+        break;
+    case VekButtonVariant::Secondary:
+        fill = withAlpha(scheme.primary, tokens.isDark() ? 0.22 : 0.12);
+        minimumHeight = 50;
+        break;
+    case VekButtonVariant::Danger:
+        foreground = tokens.danger();
+        break;
+    default:
+        break;
+    }
+    return {{u"fill"_qs, fill},
+            {u"foreground"_qs, enabled ? foreground : tokens.textTertiary()},
+            {u"minimumHeight"_qs, minimumHeight}};
+}
+
+QColor VekRules::dialogActionColor(int tone, const VekColorScheme &scheme) const {
+    switch (tone) {
+    case VekDialogTone::Primary:
+        return scheme.primary;
+    case VekDialogTone::Danger:
+        return scheme.error;
+    default:
+        return scheme.onSurface;
+    }
+}
+
+int VekRules::clampedIndex(int index, int count) const {
+    return vekClampedIndex(index, count);
+}
+
+bool VekRules::usesTabBar(double width, double height) const {
+    return VekFoldMetrics::fromScreen(QSizeF(width, height), {}).usesTabBar();
+}
+
+double VekRules::rowInset(QQuickItem *row) const {
+    if (!row)
+        return 16;
+    const QVariant declared = row->property("dividerInset");
+    if (declared.isValid())
+        return declared.toDouble();
+    // A padding wrapper passes its child's indent on; an empty one is an empty box.
+    if (row->property("vekPaddingWrapper").toBool()) {
+        const QList<QQuickItem *> children = row->childItems();
+        return children.isEmpty() ? 16 : rowInset(children.constFirst());
+    }
+    return 16;
+}
+
+bool VekRules::insideCard(QQuickItem *item) const {
+    for (QQuickItem *ancestor = item ? item->parentItem() : nullptr; ancestor;
+         ancestor = ancestor->parentItem()) {
+        if (ancestor->property("vekCardScope").toBool())
+            return true;
+    }
+    return false;
+}
+
+QList<double> VekRules::groupDividers(const QJSValue &rows) const {
+    QList<VekGroupRow> described;
+    const quint32 count = rows.property(u"length"_qs).toUInt();
+    for (quint32 i = 0; i < count; ++i) {
+        auto *row = qobject_cast<QQuickItem *>(rows.property(i).toQObject());
+        described << VekGroupRow{row && row->property("vekSeparator").toBool(), rowInset(row)};
+    }
+    QList<double> insets;
+    for (const std::optional<double> &inset : vekGroupDividers(described))
+        insets << inset.value_or(-1);
+    return insets;
+}
+
+QColor VekRules::withAlpha(const QColor &color, double alpha) const {
+    QColor result = color;
+    result.setAlphaF(static_cast<float>(alpha));
+    return result;
+}
+
+QColor VekRules::glassFill(const VekTokens &tokens, const QColor &surface, const QColor &fill) const {
+    if (!tokens.solid() || fill.alphaF() >= 1)
+        return fill;
+    const double a = fill.alphaF();
+    const auto channel = [a](float x, float y) { return static_cast<float>(x * a + y * (1 - a)); };
+    return QColor::fromRgbF(channel(fill.redF(), surface.redF()), channel(fill.greenF(), surface.greenF()),
+                            channel(fill.blueF(), surface.blueF()), 1.0f);
+}
+
+void VekToastSlot::show(QQuickItem *overlay, const QString &message) {
+    hide();
+    QQmlEngine *engine = overlay ? qmlEngine(overlay) : nullptr;
+    if (!engine)
+        return;
+    QQmlComponent component(engine, QUrl(u"qrc:/VektonUi/VekToastView.qml"_qs));
+    QObject *object = component.beginCreate(engine->rootContext());
+    auto *entry = qobject_cast<QQuickItem *>(object);
+    if (!entry) {
+        qWarning() << component.errors();
+        delete object;
+        return;
+    }
+    entry->setProperty("message", message);
+    entry->setParentItem(overlay);
+    entry->setParent(overlay);
+    component.completeCreate();
+    m_current = entry;
+    auto *timer = new QTimer(entry);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, this, [this, guard = QPointer(entry)] {
+        if (guard)
+            remove(guard);
+    });
+    timer->start(m_lifetime);
+    Q_EMIT currentChanged();
+}
+
+void VekToastSlot::hide() {
+    if (m_current)
+        remove(m_current);
+}
+
+void VekToastSlot::remove(QQuickItem *entry) {
+    const bool wasCurrent = entry == m_current;
+    entry->setParentItem(nullptr);
+    entry->setParent(nullptr);
+    entry->deleteLater();
+    if (wasCurrent) {
+        m_current = nullptr;
+        Q_EMIT currentChanged();
+    }
+}
+
+void VekCompletion::answer(const QVariant &value) {
+    if (m_done)
+        return;
+    m_done = true;
+    Q_EMIT finished(value, true);
+}
+
+void VekCompletion::dismiss() {
+    if (m_done)
+        return;
+    m_done = true;
+    Q_EMIT finished(QVariant(), false);
+}

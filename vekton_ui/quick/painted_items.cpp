@@ -1,0 +1,294 @@
+#include "vekton_ui/quick/painted_items.h"
+
+#include "vekton_ui/core/ambient/ambience.h"
+#include "vekton_ui/core/theme/theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+// Each corner is one cubic whose two control points sit on the corner itself: the curvature rises
+// continuously from the straight edge instead of jumping as on a circular arc.
+QPainterPath outline(const QRectF &r, VekOutline::Shape shape, double radius) {
+    QPainterPath path;
+    const double half = std::min(r.width(), r.height()) / 2.0;
+    if (shape == VekOutline::Stadium || shape == VekOutline::Rounded) {
+        const double corner = shape == VekOutline::Stadium ? half : std::min(radius, half);
+        path.addRoundedRect(r, corner, corner);
+        return path;
+    }
+    const double e = std::min(shape == VekOutline::SquircleTop ? VekShapes::squircleTopCorner()
+                                                               : VekShapes::squircleCorner(radius),
+                              half);
+    const double bottom = shape == VekOutline::SquircleTop ? 0.0 : e;
+    path.moveTo(r.left(), r.top() + e);
+    path.cubicTo(r.topLeft(), r.topLeft(), QPointF(r.left() + e, r.top()));
+    path.lineTo(r.right() - e, r.top());
+    path.cubicTo(r.topRight(), r.topRight(), QPointF(r.right(), r.top() + e));
+    path.lineTo(r.right(), r.bottom() - bottom);
+    path.cubicTo(r.bottomRight(), r.bottomRight(), QPointF(r.right() - bottom, r.bottom()));
+    path.lineTo(r.left() + bottom, r.bottom());
+    path.cubicTo(r.bottomLeft(), r.bottomLeft(), QPointF(r.left(), r.bottom() - bottom));
+    path.closeSubpath();
+    return path;
+}
+
+// Three box passes per direction approximate a Gaussian of the given sigma on an alpha mask.
+void blurAlpha(QImage &mask, double sigma) {
+    const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0))));
+    const int w = mask.width();
+    const int h = mask.height();
+    std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
+    const auto pass = [&](uchar *start, int length, int stride) {
+        for (int i = 0; i < length; ++i)
+            line[static_cast<std::size_t>(i)] = start[i * stride];
+        const int half = box / 2;
+        int sum = 0;
+        for (int i = -half - 1; i < half; ++i)
+            sum += (i >= 0 && i < length) ? line[static_cast<std::size_t>(i)] : 0;
+        for (int i = 0; i < length; ++i) {
+            const int in = i + half;
+            const int out = i - half - 1;
+            sum += in < length ? line[static_cast<std::size_t>(in)] : 0;
+            sum -= out >= 0 ? line[static_cast<std::size_t>(out)] : 0;
+            start[i * stride] = static_cast<uchar>(sum / (2 * half + 1));
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y)
+            pass(mask.scanLine(y), w, 1);
+        for (int x = 0; x < w; ++x)
+            pass(mask.bits() + x, h, static_cast<int>(mask.bytesPerLine()));
+    }
+}
+
+// Fraction of a band of the given extent still covering a point after a Gaussian blur.
+double blurredCoverage(double y, double top, double bottom, double sigma) {
+    const double scale = sigma * std::sqrt(2.0);
+    return 0.5 * (std::erf((y - top) / scale) - std::erf((y - bottom) / scale));
+}
+
+// A horizontal five-stop band, softened vertically by a Gaussian of the given sigma.
+void paintBand(QPainter *painter, const QRectF &rect, const std::array<QColor, 5> &colors, double sigma) {
+    const double pad = 3.0 * sigma;
+    const QSize size(std::max(1, static_cast<int>(std::ceil(rect.width()))),
+                     std::max(1, static_cast<int>(std::ceil(rect.height() + 2 * pad))));
+    QImage band(size, QImage::Format_ARGB32_Premultiplied);
+    band.fill(Qt::transparent);
+    {
+        QPainter p(&band);
+        QLinearGradient gradient(0, 0, rect.width(), 0);
+        const std::array stops{0.1, 0.32, 0.5, 0.68, 0.9};
+        for (std::size_t i = 0; i < stops.size(); ++i)
+            gradient.setColorAt(stops[i], colors[i]);
+        p.fillRect(band.rect(), gradient);
+    }
+    for (int y = 0; y < band.height(); ++y) {
+        const double cover = blurredCoverage(y + 0.5, pad, pad + rect.height(), sigma);
+        auto *pixel = reinterpret_cast<QRgb *>(band.scanLine(y));
+        for (int x = 0; x < band.width(); ++x) {
+            const QRgb c = pixel[x];
+            const auto scale = [cover](int v) { return static_cast<int>(std::lround(v * cover)); };
+            pixel[x] = qRgba(scale(qRed(c)), scale(qGreen(c)), scale(qBlue(c)), scale(qAlpha(c)));
+        }
+    }
+    painter->drawImage(QPointF(rect.left(), rect.top() - pad), band);
+}
+
+void paintStar(QPainter *painter, const VekStar &star, const QColor &halo, const QColor &light) {
+    const double r = star.radius;
+    const double o = star.opacity;
+    // Halo: a disc of 3.2 r softened with sigma 1.6 r, drawn as its radial falloff.
+    const double reach = 3.2 * r + 3.2 * r;
+    QRadialGradient glow(star.center, reach);
+    glow.setColorAt(0, withAlpha(halo, 0.55 * o));
+    glow.setColorAt(0.5, withAlpha(halo, 0.55 * o * 0.5));
+    glow.setColorAt(1, withAlpha(halo, 0));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(glow);
+    painter->drawEllipse(star.center, reach, reach);
+    painter->setBrush(withAlpha(light, o));
+    painter->drawEllipse(star.center, r, r);
+    if (!star.sparkle)
+        return;
+    const double arm = 7.0 * r;
+    const auto stroke = [&](QPointF from, QPointF to) {
+        QLinearGradient gradient(from, to);
+        gradient.setColorAt(0, withAlpha(light, 0));
+        gradient.setColorAt(0.5, withAlpha(light, 0.8 * o));
+        gradient.setColorAt(1, withAlpha(light, 0));
+        painter->setPen(QPen(QBrush(gradient), 0.8, Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(from, to);
+    };
+    stroke(star.center - QPointF(arm, 0), star.center + QPointF(arm, 0));
+    stroke(star.center - QPointF(0, arm), star.center + QPointF(0, arm));
+    painter->setPen(Qt::NoPen);
+}
+
+constexpr double radiansToDegrees = 180.0 / 3.14159265358979323846;
+
+} // namespace
+
+VekSurface::VekSurface(QQuickItem *parent)
+    : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &VekSurface::changed, this, [this] { update(); });
+}
+
+void VekSurface::paint(QPainter *painter) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    const double inset = m_borderWidth / 2.0;
+    const QRectF r = QRectF(0, 0, width(), height()).adjusted(inset, inset, -inset, -inset);
+    const QPainterPath path = outline(r, m_shape, m_radius);
+    if (m_gradient.size() >= 2) {
+        QLinearGradient gradient(r.topLeft(), m_diagonal ? r.bottomRight() : r.bottomLeft());
+        for (qsizetype i = 0; i < m_gradient.size(); ++i)
+            gradient.setColorAt(static_cast<double>(i) / static_cast<double>(m_gradient.size() - 1),
+                                m_gradient.at(i));
+        painter->fillPath(path, gradient);
+    } else {
+        painter->fillPath(path, m_gradient.size() == 1 ? m_gradient.first() : m_color);
+    }
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0)
+        painter->strokePath(path, QPen(m_borderColor, m_borderWidth));
+}
+
+VekSurfaceShadow::VekSurfaceShadow(QQuickItem *parent)
+    : QQuickPaintedItem(parent) {
+    connect(this, &VekSurfaceShadow::changed, this, [this] { update(); });
+}
+
+void VekSurfaceShadow::setShadows(const QList<VekShadow> &shadows) {
+    m_shadows = shadows;
+    Q_EMIT changed();
+}
+
+double VekSurfaceShadow::overflow() const {
+    double reach = 0;
+    for (const VekShadow &s : m_shadows)
+        reach = std::max(reach, 1.5 * s.blur() + std::max(std::abs(s.dx()), std::abs(s.dy())));
+    return std::ceil(reach);
+}
+
+void VekSurfaceShadow::paint(QPainter *painter) {
+    const double pad = overflow();
+    const QRectF target(pad, pad, width() - 2 * pad, height() - 2 * pad);
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
+    for (const VekShadow &shadow : m_shadows) {
+        QImage mask(QSize(static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height()))),
+                    QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(outline(target.translated(shadow.dx(), shadow.dy()), m_shape, m_radius),
+                       QColor(0, 0, 0, 255));
+        }
+        // A blur radius r is a Gaussian of sigma r / 2.
+        blurAlpha(mask, shadow.blur() / 2.0);
+        QImage colored(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        colored.fill(shadow.color());
+        colored.setAlphaChannel(mask);
+        painter->drawImage(QPointF(0, 0), colored);
+    }
+}
+
+VekAmbiencePainter::VekAmbiencePainter(QQuickItem *parent)
+    : QQuickPaintedItem(parent) {
+    connect(this, &VekAmbiencePainter::changed, this, [this] { update(); });
+}
+
+int VekAmbiencePainter::starCount() const {
+    return VekAmbience::starCount(m_strength, m_sheen ? 6 : 60);
+}
+
+void VekAmbiencePainter::paint(QPainter *painter) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_sheen)
+        paintSheen(painter);
+    else
+        paintPage(painter);
+}
+
+void VekAmbiencePainter::paintPage(QPainter *painter) {
+    const double w = width();
+    const double h = height();
+    const QList<VekAmbience::Blob> blobs = VekAmbience::blobs(QSizeF(w, h), m_blobs.size());
+    for (qsizetype i = 0; i < blobs.size(); ++i) {
+        painter->save();
+        painter->translate(blobs.at(i).center);
+        painter->rotate(-0.35 * radiansToDegrees);
+        painter->scale(1.0, 0.62);
+        const double r = blobs.at(i).radius;
+        QRadialGradient gradient(QPointF(0, 0), r);
+        gradient.setColorAt(0, m_blobs.at(i));
+        gradient.setColorAt(1, withAlpha(m_blobs.at(i), 0));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(gradient);
+        painter->drawEllipse(QPointF(0, 0), r, r);
+        painter->restore();
+    }
+    if (!m_blobs.isEmpty()) {
+        painter->save();
+        painter->translate(w / 2.0, 0.38 * h);
+        painter->rotate(-0.42 * radiansToDegrees);
+        for (int j = 0; j < VekAmbience::bandCount(m_strength); ++j) {
+            const double g = j == 0 ? 64.0 : 40.0;
+            const double m = m_opacity * (j == 0 ? 1.0 : 0.7);
+            const QRectF rect(-1.15 * w, j * 0.52 * h - 0.3 * h, 2.3 * w, g);
+            paintBand(painter, rect,
+                      {withAlpha(m_light, 0), withAlpha(m_blobs.first(), 0.7 * m), withAlpha(m_light, m),
+                       withAlpha(m_blobs.last(), 0.7 * m), withAlpha(m_light, 0)},
+                      0.45 * g);
+        }
+        painter->restore();
+    }
+    paintStars(painter, 60);
+}
+
+void VekAmbiencePainter::paintSheen(QPainter *painter) {
+    const double w = width();
+    const double h = height();
+    painter->save();
+    painter->translate(0.62 * w, h / 2.0);
+    painter->rotate(-0.42 * radiansToDegrees);
+    paintBand(painter, QRectF(-w, -0.8 * h, 1.15 * w, 1.6 * h),
+              {withAlpha(m_light, 0), withAlpha(m_tint, 0.7 * m_opacity), withAlpha(m_light, m_opacity),
+               withAlpha(m_tint, 0.7 * m_opacity), withAlpha(m_light, 0)},
+              0.35 * h);
+    painter->restore();
+    paintStars(painter, 6);
+}
+
+void VekAmbiencePainter::paintStars(QPainter *painter, int perFullStrength) {
+    for (const VekStar &star : VekAmbience::stars(QSizeF(width(), height()), m_strength, perFullStrength))
+        paintStar(painter, star, m_tint, m_light);
+}
+
+VekRadialGlow::VekRadialGlow(QQuickItem *parent)
+    : QQuickPaintedItem(parent) {
+    connect(this, &VekRadialGlow::changed, this, [this] { update(); });
+}
+
+void VekRadialGlow::paint(QPainter *painter) {
+    if (m_colors.size() < 3)
+        return;
+    // Centre at (-0.35, -0.6) in alignment coordinates; radius 1.15 of the shorter side.
+    const QPointF centre(width() * (1 - 0.35) / 2, height() * (1 - 0.6) / 2);
+    QRadialGradient gradient(centre, 1.15 * std::min(width(), height()));
+    gradient.setColorAt(0, m_colors.at(0));
+    gradient.setColorAt(0.55, m_colors.at(1));
+    gradient.setColorAt(1, m_colors.at(2));
+    painter->fillRect(QRectF(0, 0, width(), height()), gradient);
+}

@@ -1,0 +1,199 @@
+#include "zelvan_transfer/engine/transfer/incoming_upload.h"
+
+#include "zelvan_transfer/core/transfer/final_name.h"
+#include "zelvan_transfer/core/transfer/path_sanitizer.h"
+#include "zelvan_transfer/engine/http/async_file_writer.h"
+#include "zelvan_transfer/engine/http/http_server.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
+
+#include <QFile>
+
+namespace transfer {
+
+namespace {
+
+constexpr qint64 kProgressIntervalMs = 100;
+constexpr qint64 kHashBlock = 1024 * 1024;
+
+// The whole part file's SHA-256 in hexadecimal, or none when it cannot be read. Runs on the I/O thread.
+std::optional<QString> hashFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Sha256 hash;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(kHashBlock);
+        if (block.isEmpty())
+            return std::nullopt;
+        hash.update(block);
+    }
+    return hash.finishHex();
+}
+
+} // namespace
+
+IncomingUpload::IncomingUpload(LanTransferServer *server, HttpExchange *exchange, Target target)
+    : QObject(server)
+    , m_server(server)
+    , m_exchange(exchange)
+    , m_target(std::move(target)) {
+    m_server->m_activeParts.insert(m_target.partPath);
+}
+
+IncomingUpload::~IncomingUpload() {
+    m_server->m_activeParts.remove(m_target.partPath);
+}
+
+bool IncomingUpload::sessionCancelled() const {
+    const auto found = m_server->m_sessions.constFind(m_target.sessionId);
+    return found == m_server->m_sessions.cend() || found->session.status() == TransferStatus::cancelled;
+}
+
+void IncomingUpload::start() {
+    connect(m_exchange, &HttpExchange::aborted, this,
+            [this] { fail(Failure::other, u"connection closed"_qs); });
+    try {
+        m_writer = new AsyncFileWriter(
+            m_target.partPath,
+            m_target.offset == 0 ? AsyncFileWriter::Mode::Truncate : AsyncFileWriter::Mode::Append, this);
+    } catch (const std::exception &error) {
+        fail(Failure::other, QString::fromUtf8(error.what()));
+        return;
+    }
+    connect(m_writer, &AsyncFileWriter::drained, this, [this] {
+        if (m_exchange)
+            m_exchange->resumeBody();
+    });
+    connect(m_writer, &AsyncFileWriter::failed, this,
+            [this](const QString &error) { fail(Failure::other, error); });
+    m_exchange->streamBody([this](QByteArrayView chunk) { onChunk(chunk); }, [this] { onBodyEnd(); });
+}
+
+void IncomingUpload::onChunk(QByteArrayView chunk) {
+    if (m_ended)
+        return;
+    if (sessionCancelled()) {
+        fail(Failure::cancelled, u"cancelled"_qs);
+        return;
+    }
+    if (transferred() + chunk.size() > m_target.item.size()) {
+        // Cut off at once, so a peer cannot fill the disk past what it announced.
+        fail(Failure::other, u"the body is longer than the announced size"_qs);
+        return;
+    }
+    m_hash.update(chunk);
+    m_writer->write(chunk.toByteArray());
+    m_received += chunk.size();
+    m_speed.addBytes(chunk.size());
+    if (m_writer->isFull())
+        m_exchange->pauseBody();
+    if (!m_sinceReport.isValid() || m_sinceReport.elapsed() >= kProgressIntervalMs) {
+        m_sinceReport.start();
+        m_server->updateFileProgress(m_target.sessionId, m_target.item.id(), FileTransferState::transferring,
+                                     transferred(), {}, m_speed.bytesPerSecond());
+    }
+}
+
+void IncomingUpload::onBodyEnd() {
+    if (m_ended)
+        return;
+    std::exchange(m_writer, nullptr)->finish([this](std::optional<QString> error) {
+        if (m_ended)
+            return;
+        if (error)
+            fail(Failure::other, *error);
+        else
+            verify();
+    });
+}
+
+void IncomingUpload::verify() {
+    if (sessionCancelled())
+        return fail(Failure::cancelled, u"cancelled"_qs);
+    if (transferred() != m_target.item.size())
+        return fail(Failure::sizeMismatch, u"TransferSizeMismatchException"_qs);
+    const QString expected = m_target.item.sha256().value_or(QString()).toLower();
+    if (expected.isEmpty())
+        return storeFile();
+    if (m_target.offset == 0)
+        return m_hash.finishHex() == expected
+                   ? storeFile()
+                   : fail(Failure::hashMismatch, u"TransferHashMismatchException"_qs);
+    // A resumed upload saw only its tail: the whole part file is hashed again, off the event loop.
+    runOffLoop<std::optional<QString>>(
+        this, [path = m_target.partPath] { return hashFile(path); },
+        [this, expected](std::optional<QString> digest) {
+            if (m_ended)
+                return;
+            if (!digest)
+                fail(Failure::other, u"cannot read the part file again"_qs);
+            else if (*digest != expected)
+                fail(Failure::hashMismatch, u"TransferHashMismatchException"_qs);
+            else
+                storeFile();
+        });
+}
+
+void IncomingUpload::storeFile() {
+    if (sessionCancelled())
+        return fail(Failure::cancelled, u"cancelled"_qs);
+    QString savedPath;
+    try {
+        FinalName name = reserveFinalName(m_target.saveDir, sanitizeRelativePath(m_target.item.fileName()));
+        moveToFinalName(m_target.partPath, name);
+        savedPath = name.path();
+    } catch (const std::exception &error) {
+        return fail(Failure::other, QString::fromUtf8(error.what()));
+    }
+    m_ended = true;
+    if (auto *incoming = m_server->findSession(m_target.sessionId))
+        incoming->partPaths.remove(m_target.item.id());
+    m_server->updateFileProgress(m_target.sessionId, m_target.item.id(), FileTransferState::completed,
+                                 transferred(), {.savedPath = savedPath}, m_speed.bytesPerSecond());
+    m_server->completeSessionIfDone(m_target.sessionId);
+    finish(200);
+}
+
+void IncomingUpload::fail(Failure failure, const QString &text) {
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (!m_writer)
+        return settleFailure(failure, text);
+    // The part file is closed before anything decides about it.
+    AsyncFileWriter *writer = std::exchange(m_writer, nullptr);
+    writer->abort([this, writer, failure, text](std::optional<QString>) {
+        writer->deleteLater();
+        settleFailure(failure, text);
+    });
+}
+
+void IncomingUpload::settleFailure(Failure failure, const QString &text) {
+    const bool cancelled = failure == Failure::cancelled || sessionCancelled();
+    if (failure == Failure::sizeMismatch && !cancelled) {
+        if (auto *incoming = m_server->findSession(m_target.sessionId))
+            incoming->partPaths.remove(m_target.item.id());
+    } else {
+        QFile::remove(m_target.partPath);
+    }
+    m_server->updateFileProgress(m_target.sessionId, m_target.item.id(),
+                                 cancelled ? FileTransferState::cancelled : FileTransferState::failed,
+                                 transferred(), {.errorMessage = cancelled ? u"cancelled"_qs : text});
+    finish(cancelled ? 499 : failure == Failure::hashMismatch ? 422 : 500);
+}
+
+void IncomingUpload::finish(int status) {
+    if (m_exchange)
+        m_exchange->respond(HttpResponse::empty(status));
+    deleteLater();
+}
+
+void IncomingUpload::drop() {
+    m_ended = true;
+    if (m_exchange)
+        m_exchange->disconnect(this);
+    deleteLater();
+}
+
+} // namespace transfer

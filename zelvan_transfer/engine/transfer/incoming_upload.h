@@ -1,0 +1,63 @@
+#pragma once
+
+#include "zelvan_transfer/core/models/transfer_file.h"
+#include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/speed_meter.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+namespace transfer {
+
+class AsyncFileWriter;
+class HttpExchange;
+class LanTransferServer;
+
+// One upload of one item into its part file: the body is hashed on the event loop while the I/O thread
+// writes it, then checked and moved into the save folder. Answers its exchange itself.
+class IncomingUpload : public QObject {
+    Q_OBJECT
+
+public:
+    struct Target {
+        QString sessionId;
+        TransferFileMeta item;
+        qint64 offset = 0;
+        QString partPath;
+        // The save folder as it was when the upload began; the stored file goes there too.
+        QString saveDir;
+    };
+
+    IncomingUpload(LanTransferServer *server, HttpExchange *exchange, Target target);
+    ~IncomingUpload() override;
+
+    void start();
+    // The server stops: ends without a word, leaving the part file for a later resume.
+    void drop();
+
+private:
+    enum class Failure { cancelled, sizeMismatch, hashMismatch, other };
+
+    void onChunk(QByteArrayView chunk);
+    void onBodyEnd();
+    void verify();
+    void storeFile();
+    void fail(Failure failure, const QString &text);
+    void settleFailure(Failure failure, const QString &text);
+    void finish(int status);
+    bool sessionCancelled() const;
+    qint64 transferred() const { return m_target.offset + m_received; }
+
+    LanTransferServer *m_server;
+    QPointer<HttpExchange> m_exchange;
+    Target m_target;
+    AsyncFileWriter *m_writer = nullptr;
+    Sha256 m_hash;
+    SpeedMeter m_speed;
+    QElapsedTimer m_sinceReport;
+    qint64 m_received = 0;
+    bool m_ended = false;
+};
+
+} // namespace transfer

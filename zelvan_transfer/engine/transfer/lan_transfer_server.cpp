@@ -1,0 +1,381 @@
+#include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
+
+#include "zelvan_transfer/core/protocol/localsend_codec.h"
+#include "zelvan_transfer/core/security/secure_random.h"
+#include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/path_sanitizer.h"
+#include "zelvan_transfer/engine/transfer/incoming_upload.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSslSocket>
+#include <QTimer>
+#include <stdexcept>
+
+namespace transfer {
+
+namespace {
+
+constexpr qsizetype kSessionIdBytes = 24;
+constexpr qsizetype kTokenBytes = 32;
+
+QString remoteIp(const HttpRequest &request) {
+    bool isIpv4 = false;
+    const quint32 ipv4 = request.remoteAddress.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : request.remoteAddress.toString();
+}
+
+// The body as a JSON object, or none when it is not valid UTF-8 JSON or not an object.
+std::optional<Json> jsonObject(const QByteArray &body) {
+    auto json = parseJson(body);
+    if (!json || !json->is_object())
+        return std::nullopt;
+    return json;
+}
+
+std::optional<QString> presentedFingerprint(const HttpRequest &request) {
+    if (request.peerCertificate.isNull())
+        return std::nullopt;
+    return TlsIdentity::fingerprintOfX509(request.peerCertificate);
+}
+
+// Runs a callback of the application; what it throws is its own business and must not break a transfer.
+template <class Callback, class... Args>
+void notify(const Callback &callback, const Args &...args) {
+    if (!callback)
+        return;
+    try {
+        callback(args...);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+LanTransferServer::LanTransferServer(Options options, QObject *parent)
+    : QObject(parent)
+    , m_self(std::move(options.self))
+    , m_saveDir(std::move(options.saveDir))
+    , m_pin(std::move(options.pin))
+    , m_identity(std::move(options.identity))
+    , m_preferredPort(options.port)
+    , m_decideIncoming(std::move(options.decideIncoming))
+    , m_onPeerSeen(std::move(options.onPeerSeen))
+    , m_onSession(std::move(options.onSession)) {
+    const auto route = [this](const char *method, const char *path,
+                              void (LanTransferServer::*handler)(HttpExchange *)) {
+        m_http.route(method, QByteArray("/api/localsend/v2/") + path,
+                     [this, handler](HttpExchange *exchange) { (this->*handler)(exchange); });
+    };
+    route("GET", "info", &LanTransferServer::handleInfo);
+    route("POST", "register", &LanTransferServer::handleRegister);
+    route("POST", "prepare-upload", &LanTransferServer::handlePrepareUpload);
+    route("POST", "upload", &LanTransferServer::handleUpload);
+    route("POST", "cancel", &LanTransferServer::handleCancel);
+    const auto notAvailable = [](HttpExchange *exchange) {
+        exchange->respond(HttpResponse::json(501, {{"error", "reverse download is not available"}}));
+    };
+    m_http.route("GET", "/api/localsend/v2/prepare-download", notAvailable);
+    m_http.route("GET", "/api/localsend/v2/download", notAvailable);
+}
+
+LanTransferServer::~LanTransferServer() {
+    stop();
+}
+
+void LanTransferServer::start() {
+    if (m_http.isListening())
+        return;
+    QDir().mkpath(m_saveDir);
+    if (!m_identity)
+        throw std::logic_error("TLS identity is required for HTTPS");
+    QSslConfiguration tls = m_identity->toSecurityContext();
+    // Asked, not required: a sender that presents its certificate can be told apart from one that only
+    // claims a fingerprint.
+    tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+    m_http.listen(m_preferredPort, tls);
+}
+
+quint16 LanTransferServer::port() const {
+    return m_http.port();
+}
+
+void LanTransferServer::updateConfig(const ConfigChanges &changes) {
+    if (changes.self)
+        m_self = *changes.self;
+    if (changes.saveDir)
+        m_saveDir = *changes.saveDir;
+    if (changes.clearPin)
+        m_pin.reset();
+    else if (changes.pin)
+        m_pin = changes.pin;
+}
+
+void LanTransferServer::stop() {
+    for (auto *upload : findChildren<IncomingUpload *>(Qt::FindDirectChildrenOnly))
+        upload->drop();
+    m_http.close();
+    m_sessions.clear();
+    m_sessionOrder.clear();
+}
+
+Json LanTransferServer::ownAnnouncement() const {
+    return encodeAnnouncement(m_self.copyWith({.port = int(port()), .https = true}), false);
+}
+
+void LanTransferServer::report(const TransferSession &snapshot) {
+    notify(m_onSession, snapshot);
+}
+
+void LanTransferServer::store(const TransferSession &snapshot) {
+    auto found = m_sessions.find(snapshot.sessionId());
+    if (found != m_sessions.end())
+        found->session = snapshot;
+    report(snapshot);
+}
+
+LanTransferServer::IncomingSession *LanTransferServer::findSession(const QString &sessionId) {
+    const auto found = m_sessions.find(sessionId);
+    return found == m_sessions.end() ? nullptr : &*found;
+}
+
+void LanTransferServer::handleInfo(HttpExchange *exchange) {
+    exchange->respond(HttpResponse::json(200, ownAnnouncement()));
+}
+
+void LanTransferServer::handleRegister(HttpExchange *exchange) {
+    exchange->readBody(registerBodyLimit, [this, exchange](QByteArray body) {
+        const auto json = jsonObject(body);
+        const auto device = json ? decodeAnnouncement(*json, remoteIp(exchange->request())) : std::nullopt;
+        if (!device)
+            return exchange->respond(HttpResponse::empty(400));
+        notify(m_onPeerSeen, *device);
+        exchange->respond(HttpResponse::json(200, ownAnnouncement()));
+    });
+}
+
+void LanTransferServer::handlePrepareUpload(HttpExchange *exchange) {
+    const HttpRequest &request = exchange->request();
+    if (m_pin && !m_pin->isEmpty() &&
+        !m_pinGuard.check(remoteIp(request), request.queryValue(u"pin"_qs), *m_pin))
+        return exchange->respond(HttpResponse::empty(401));
+    if (transferringSessions() >= maxTransferringSessions)
+        return exchange->respond(HttpResponse::empty(503));
+    exchange->readBody(prepareUploadBodyLimit, [this, exchange](QByteArray body) {
+        const auto json = jsonObject(body);
+        const auto prepare =
+            json ? decodePrepareUploadRequest(*json, remoteIp(exchange->request())) : std::nullopt;
+        if (!prepare)
+            return exchange->respond(HttpResponse::empty(400));
+        notify(m_onPeerSeen, prepare->info());
+        OrderedMap<TransferFileMeta> items;
+        try {
+            for (const auto &[id, item] : prepare->files())
+                items.insert(id, item.copyWith({.fileName = sanitizeRelativePath(item.fileName())}));
+        } catch (const UnsafePathException &) {
+            return exchange->respond(HttpResponse::empty(400));
+        }
+        decide(exchange, prepare->info(), items);
+    });
+}
+
+void LanTransferServer::decide(HttpExchange *exchange, const PeerDevice &sender,
+                               const OrderedMap<TransferFileMeta> &items) {
+    // The first of the answer, a failure and the time-out settles the request.
+    auto settled = std::make_shared<bool>(false);
+    auto settle = [self = QPointer<LanTransferServer>(this), guard = QPointer<HttpExchange>(exchange),
+                   settled, sender, items](std::optional<bool> accepted) {
+        if (*settled || !self || !guard)
+            return;
+        *settled = true;
+        if (!accepted)
+            guard->respond(HttpResponse::empty(500));
+        else
+            self->answerDecision(guard, sender, items, *accepted);
+    };
+    QTimer::singleShot(m_decisionTimeout, this, [settle] { settle(false); });
+    if (!m_decideIncoming)
+        return settle(false);
+    try {
+        m_decideIncoming(sender, items, presentedFingerprint(exchange->request()))
+            .then([settle](bool accepted) { settle(accepted); },
+                  [settle](const std::exception &) { settle(std::nullopt); });
+    } catch (...) {
+        settle(std::nullopt);
+    }
+}
+
+void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice &sender,
+                                       const OrderedMap<TransferFileMeta> &items, bool accepted) {
+    const QDateTime now = QDateTime::currentDateTime();
+    TransferSession::Fields fields{.sessionId = secureRandomBase64Url(kSessionIdBytes),
+                                   .direction = TransferDirection::receive,
+                                   .peer = sender,
+                                   .files = items,
+                                   .startedAt = now};
+    if (!accepted) {
+        fields.status = TransferStatus::rejected;
+        fields.finishedAt = now;
+        report(TransferSession(fields));
+        return exchange->respond(HttpResponse::empty(403));
+    }
+    const bool textOnly = !items.isEmpty() && std::all_of(items.begin(), items.end(), [](const auto &entry) {
+        return entry.second.isText();
+    });
+    OrderedMap<qint64> offsets;
+    OrderedMap<QString> tokens;
+    for (const auto &[id, item] : items) {
+        const bool done = item.isText();
+        qint64 held = done ? item.size() : 0;
+        if (!done && !textOnly) {
+            const QFileInfo part(resumePartPath(m_saveDir, sender, item));
+            if (part.exists() && part.size() > 0 && part.size() < item.size()) {
+                held = part.size();
+                offsets.insert(id, held);
+            }
+        }
+        fields.progressByFile.insert(id, FileTransferProgress({.fileId = id,
+                                                               .fileName = item.fileName(),
+                                                               .totalBytes = item.size(),
+                                                               .transferredBytes = held,
+                                                               .state = done ? FileTransferState::completed
+                                                                             : FileTransferState::pending}));
+        if (!textOnly)
+            tokens.insert(id, secureRandomBase64Url(kTokenBytes));
+    }
+    if (textOnly) {
+        fields.status = TransferStatus::completed;
+        fields.finishedAt = now;
+        report(TransferSession(fields));
+        return exchange->respond(HttpResponse::empty(204));
+    }
+    fields.status = TransferStatus::transferring;
+    const TransferSession session(fields);
+    m_sessions.insert(session.sessionId(), IncomingSession{session, tokens, {}});
+    m_sessionOrder.append(session.sessionId());
+    report(session);
+    exchange->respond(
+        HttpResponse::json(200, encodePrepareUploadResponse(session.sessionId(), tokens, offsets)));
+}
+
+void LanTransferServer::handleUpload(HttpExchange *exchange) {
+    const HttpRequest &request = exchange->request();
+    const QString sessionId = request.queryValue(u"sessionId"_qs);
+    const QString fileId = request.queryValue(u"fileId"_qs);
+    IncomingSession *incoming = findSession(sessionId);
+    const QString *token = incoming ? incoming->tokens.find(fileId) : nullptr;
+    if (!token || !pinEquals(request.queryValue(u"token"_qs), *token))
+        return exchange->respond(HttpResponse::empty(403));
+    const TransferFileMeta *item = incoming->session.files().find(fileId);
+    if (!item)
+        return exchange->respond(HttpResponse::empty(404));
+    const QString partPath = resumePartPath(m_saveDir, incoming->session.peer(), *item);
+    incoming->partPaths.insert(fileId, partPath);
+
+    const auto header = request.header("X-ZelVan-Offset");
+    const Json offsetText = header ? Json(header->toStdString()) : Json();
+    const qint64 offset = header ? coerceInteger(&offsetText) : 0;
+    const qint64 size = item->size();
+    const bool offsetValid = offset >= 0 && offset <= size && !(size > 0 && offset >= size) &&
+                             (offset == 0 || QFileInfo(partPath).size() == offset);
+    // Two uploads appending to one part file would interleave their bytes.
+    if (!offsetValid || m_activeParts.contains(partPath))
+        return exchange->respond(HttpResponse::empty(409));
+
+    auto *upload = new IncomingUpload(this, exchange, {sessionId, *item, offset, partPath, m_saveDir});
+    upload->start();
+}
+
+void LanTransferServer::handleCancel(HttpExchange *exchange) {
+    const QString sessionId = exchange->request().queryValue(u"sessionId"_qs);
+    if (!m_sessions.contains(sessionId))
+        return exchange->respond(HttpResponse::empty(404));
+    cancelSession(sessionId);
+    exchange->respond(HttpResponse::empty(200));
+}
+
+void LanTransferServer::cancelSession(const QString &sessionId) {
+    IncomingSession *incoming = findSession(sessionId);
+    if (!incoming)
+        return;
+    incoming->session = incoming->session.copyWith(
+        {.status = TransferStatus::cancelled, .finishedAt = QDateTime::currentDateTime()});
+    cleanupParts(*incoming);
+    report(incoming->session);
+    forgetOldFinishedSessions();
+}
+
+void LanTransferServer::cleanupParts(IncomingSession &incoming) {
+    QSet<QString> paths(incoming.partPaths.cbegin(), incoming.partPaths.cend());
+    for (const auto &[id, item] : incoming.session.files()) {
+        if (!item.isText())
+            paths.insert(resumePartPath(m_saveDir, incoming.session.peer(), item));
+    }
+    for (const QString &path : paths)
+        QFile::remove(path);
+    incoming.partPaths.clear();
+}
+
+void LanTransferServer::updateFileProgress(const QString &sessionId, const QString &fileId,
+                                           FileTransferState state, qint64 transferred,
+                                           const FileTransferProgress::Changes &extra, double speed) {
+    IncomingSession *incoming = findSession(sessionId);
+    const FileTransferProgress *entry = incoming ? incoming->session.progressByFile().find(fileId) : nullptr;
+    if (!entry)
+        return;
+    OrderedMap<FileTransferProgress> progress = incoming->session.progressByFile();
+    progress.insert(fileId, entry->copyWith({.transferredBytes = transferred,
+                                             .state = state,
+                                             .savedPath = extra.savedPath,
+                                             .errorMessage = extra.errorMessage}));
+    TransferSession::Changes changes{.progressByFile = progress, .speedBytesPerSec = speed};
+    if (state == FileTransferState::cancelled)
+        changes.status = TransferStatus::cancelled;
+    store(incoming->session.copyWith(changes));
+}
+
+void LanTransferServer::completeSessionIfDone(const QString &sessionId) {
+    IncomingSession *incoming = findSession(sessionId);
+    // A cancelled session stays cancelled, even when its last upload slipped through.
+    if (!incoming || incoming->session.status() == TransferStatus::cancelled)
+        return;
+    const auto &progress = incoming->session.progressByFile();
+    const bool allDone = std::all_of(progress.begin(), progress.end(), [](const auto &entry) {
+        return entry.second.state() == FileTransferState::completed ||
+               entry.second.state() == FileTransferState::skipped;
+    });
+    if (!allDone)
+        return;
+    store(incoming->session.copyWith(
+        {.status = TransferStatus::completed, .finishedAt = QDateTime::currentDateTime()}));
+    forgetOldFinishedSessions();
+}
+
+int LanTransferServer::transferringSessions() const {
+    return int(std::count_if(m_sessions.cbegin(), m_sessions.cend(), [](const IncomingSession &incoming) {
+        return incoming.session.status() == TransferStatus::transferring;
+    }));
+}
+
+void LanTransferServer::forgetOldFinishedSessions() {
+    QStringList finished;
+    for (const QString &id : std::as_const(m_sessionOrder)) {
+        if (m_sessions.find(id)->session.status() != TransferStatus::transferring)
+            finished.append(id);
+    }
+    for (qsizetype i = 0; i < finished.size() - maxFinishedSessions; ++i) {
+        m_sessions.remove(finished.at(i));
+        m_sessionOrder.removeOne(finished.at(i));
+    }
+}
+
+QString LanTransferServer::resumePartPath(const QString &folder, const PeerDevice &sender,
+                                          const TransferFileMeta &item) {
+    const QString hash = item.sha256().value_or(QString());
+    const QString key =
+        !hash.isEmpty() ? u"sha256:"_qs + hash.toLower()
+                        : sender.fingerprint() + u'|' + item.fileName() + u'|' + QString::number(item.size());
+    return QDir(folder).filePath(u".zelvan_resume_"_qs + Sha256::hexOf(key.toUtf8()) + u".part"_qs);
+}
+
+} // namespace transfer

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "zelvan_transfer/core/models/ordered_map.h"
+#include "zelvan_transfer/core/models/peer_device.h"
+#include "zelvan_transfer/core/models/transfer_file.h"
+#include "zelvan_transfer/core/models/transfer_session.h"
+#include "zelvan_transfer/core/security/pin_guard.h"
+#include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/engine/http/http_server.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace transfer {
+
+class IncomingUpload;
+
+// The device's receiver of the peer protocol over HTTPS: tells peers who this device is, asks the
+// application about each incoming transfer, hands out a session and upload tokens, stores the uploaded
+// items and lets a peer cancel. It decides nothing about the user's wishes: the three callbacks do.
+class LanTransferServer : public QObject {
+    Q_OBJECT
+
+public:
+    // Asked once per valid prepare-upload request, with the sender (its address as `ip`), the items with
+    // their names made safe, and the fingerprint of the certificate the sender presented in the TLS
+    // handshake (none when it presented none). Only `true` accepts; waited for at most the decision
+    // time-out; a failing task ends the request with 500.
+    using DecideIncoming =
+        std::function<QCoro::Task<bool>(const PeerDevice &sender, const OrderedMap<TransferFileMeta> &items,
+                                        const std::optional<QString> &presentedFingerprint)>;
+    using OnPeerSeen = std::function<void(const PeerDevice &device)>;
+    using OnSession = std::function<void(const TransferSession &snapshot)>;
+
+    struct Options {
+        DecideIncoming decideIncoming;
+        std::optional<TlsIdentity> identity;
+        OnPeerSeen onPeerSeen;
+        OnSession onSession;
+        std::optional<QString> pin; // absent or empty: no PIN asked
+        quint16 port = 53317;
+        QString saveDir;
+        PeerDevice self;
+    };
+
+    struct ConfigChanges {
+        std::optional<PeerDevice> self;
+        std::optional<QString> saveDir;
+        std::optional<QString> pin;
+        bool clearPin = false;
+    };
+
+    static constexpr std::chrono::milliseconds defaultDecisionTimeout{60'000};
+    static constexpr qint64 registerBodyLimit = 64 * 1024;
+    static constexpr qint64 prepareUploadBodyLimit = 8 * 1024 * 1024;
+    // Sessions still receiving at once; a prepare-upload beyond this is answered 503 without asking.
+    static constexpr int maxTransferringSessions = 64;
+    // Finished sessions kept for a late cancel; the oldest are forgotten beyond this.
+    static constexpr int maxFinishedSessions = 256;
+
+    explicit LanTransferServer(Options options, QObject *parent = nullptr);
+    ~LanTransferServer() override;
+
+    // Creates the save folder and listens on every IPv4 address, on the configured port or a free one when
+    // that cannot be bound. Does nothing when already listening. Throws std::logic_error "TLS identity is
+    // required for HTTPS" without an identity, and std::runtime_error when no port can be bound.
+    void start();
+    // The listening port, 0 when not listening.
+    quint16 port() const;
+    void updateConfig(const ConfigChanges &changes);
+    // Marks the session cancelled (whatever its status), deletes its part files and reports the snapshot.
+    // Unknown ids do nothing.
+    void cancelSession(const QString &sessionId);
+    // Stops listening, cuts open connections and forgets every session. Part files stay for resuming.
+    void stop();
+
+    const QString &saveDir() const { return m_saveDir; }
+    void setDecisionTimeout(std::chrono::milliseconds timeout) { m_decisionTimeout = timeout; }
+    void setHttpLimits(const HttpServerLimits &limits) { m_http.setLimits(limits); }
+
+    // The part file that holds the received bytes of an item between attempts, in the given folder.
+    static QString resumePartPath(const QString &folder, const PeerDevice &sender,
+                                  const TransferFileMeta &item);
+
+private:
+    friend class IncomingUpload;
+
+    struct IncomingSession {
+        TransferSession session;
+        OrderedMap<QString> tokens;
+        QHash<QString, QString> partPaths;
+    };
+
+    void handleInfo(HttpExchange *exchange);
+    void handleRegister(HttpExchange *exchange);
+    void handlePrepareUpload(HttpExchange *exchange);
+    void decide(HttpExchange *exchange, const PeerDevice &sender, const OrderedMap<TransferFileMeta> &items);
+    void answerDecision(HttpExchange *exchange, const PeerDevice &sender,
+                        const OrderedMap<TransferFileMeta> &items, bool accepted);
+    void handleUpload(HttpExchange *exchange);
+    void handleCancel(HttpExchange *exchange);
+
+    void report(const TransferSession &snapshot);
+    IncomingSession *findSession(const QString &sessionId);
+    void updateFileProgress(const QString &sessionId, const QString &fileId, FileTransferState state,
+                            qint64 transferred, const FileTransferProgress::Changes &extra = {},
+                            double speed = 0);
+    void completeSessionIfDone(const QString &sessionId);
+    void store(const TransferSession &snapshot);
+    void cleanupParts(IncomingSession &incoming);
+    void forgetOldFinishedSessions();
+    int transferringSessions() const;
+    Json ownAnnouncement() const;
+
+    HttpServer m_http;
+    PeerDevice m_self;
+    QString m_saveDir;
+    std::optional<QString> m_pin;
+    std::optional<TlsIdentity> m_identity;
+    quint16 m_preferredPort;
+    DecideIncoming m_decideIncoming;
+    OnPeerSeen m_onPeerSeen;
+    OnSession m_onSession;
+    std::chrono::milliseconds m_decisionTimeout = defaultDecisionTimeout;
+    PinGuard m_pinGuard;
+    QHash<QString, IncomingSession> m_sessions;
+    QStringList m_sessionOrder; // ids in the order they were accepted
+    // Part files that an upload is writing right now.
+    QSet<QString> m_activeParts;
+};
+
+} // namespace transfer
