@@ -54,7 +54,7 @@ public:
         qputenv("HOME", m_home.toUtf8());
         services = std::make_unique<HostServices>(QCoro::waitFor(HostServices::load()));
         TransferCoordinator::Options options;
-        options.listLanAddresses = []() -> QCoro::Task<QList<LanAddressInfo>> { co_return {}; };
+        options.listLanAddresses = [] { return QList<LanAddressInfo>(); };
         options.makeDiscovery = [](quint16) { return std::unique_ptr<LanDiscoveryService>(); };
         options.decisionTimeout = decisionTimeout;
         options.dataProtection = std::make_shared<UserDataProtection>(m_home + u"/keys"_qs);

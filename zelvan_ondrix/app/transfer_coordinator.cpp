@@ -71,7 +71,7 @@ TransferCoordinator::TransferCoordinator(HostServices &services, Options options
     , m_hostName(m_options.hostName.isEmpty() ? QSysInfo::machineHostName() : m_options.hostName)
     , m_client(std::make_shared<LanTransferClient>()) {
     if (!m_options.listLanAddresses)
-        m_options.listLanAddresses = [] { return discoverLanAddresses(); };
+        m_options.listLanAddresses = discoverLanAddresses;
     if (!m_options.dataProtection)
         m_options.dataProtection = std::make_shared<UserDataProtection>();
     if (!m_options.makeDiscovery)
@@ -139,10 +139,9 @@ QCoro::Task<> TransferCoordinator::start() {
             co_return;
         // Sends present the device's own certificate, so that receivers can check who claims to send.
         m_client = std::make_shared<LanTransferClient>(clientIdentityOf(*m_tlsIdentity));
-        m_lanAddresses = co_await m_options.listLanAddresses();
-        if (!alive || m_isShutdown)
-            co_return;
-        const QString ip = m_lanAddresses.isEmpty() ? u"127.0.0.1"_qs : m_lanAddresses.first().address();
+        m_lanAddresses = m_options.listLanAddresses();
+        const QString ip =
+            m_lanAddresses.isEmpty() ? u"127.0.0.1"_qs : m_lanAddresses.first().address().toString();
         const QString folder = saveDir();
         if (!QDir().mkpath(folder))
             throw std::runtime_error("cannot create the save folder " + folder.toStdString());
@@ -214,14 +213,11 @@ void TransferCoordinator::registerSeenPeer(const PeerDevice &peer) {
 }
 
 QCoro::Task<> TransferCoordinator::refreshDiscovery() {
-    const QPointer<TransferCoordinator> alive(this);
-    QList<LanAddressInfo> addresses = co_await m_options.listLanAddresses();
-    if (!alive)
-        co_return;
-    m_lanAddresses = std::move(addresses);
+    m_lanAddresses = m_options.listLanAddresses();
     if (m_discovery)
         m_discovery->announce();
     Q_EMIT changed();
+    co_return;
 }
 
 QCoro::Task<std::optional<PeerDevice>> TransferCoordinator::probeAndAddPeer(QString text) {

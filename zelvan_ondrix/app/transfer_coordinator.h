@@ -8,7 +8,7 @@
 #include "zelvan_transfer/core/models/transfer_settings.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
 #include "zelvan_transfer/core/transfer/cancel_token.h"
-#include "zelvan_transfer/core/transfer/lan_address.h"
+#include "zelvan_transfer/core/network/lan_addresses.h"
 #include "zelvan_transfer/engine/transfer/multi_target_send.h"
 
 #include <QCoro/QCoroTask>
@@ -54,7 +54,7 @@ public:
     // What tests replace; the defaults are the machine's own.
     struct Options {
         // Lists the ranked LAN addresses (the machine's interfaces by default).
-        std::function<QCoro::Task<QList<transfer::LanAddressInfo>>()> listLanAddresses;
+        std::function<QList<transfer::LanAddressInfo>()> listLanAddresses;
         // Makes the discovery service for the configured port (multicast on the machine's interfaces by
         // default); a test hands one that stays on the loopback interface, or none to run without discovery.
         std::function<std::unique_ptr<transfer::LanDiscoveryService>(quint16 port)> makeDiscovery;

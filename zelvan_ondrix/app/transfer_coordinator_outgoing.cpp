@@ -229,12 +229,9 @@ QCoro::Task<> TransferCoordinator::startWebDrop(WebDropMode mode, std::optional<
     co_await stopWebDrop();
     if (!alive)
         co_return;
-    if (m_lanAddresses.isEmpty()) {
-        QList<LanAddressInfo> addresses = co_await m_options.listLanAddresses();
-        if (!alive)
-            co_return;
-        m_lanAddresses = std::move(addresses);
-    }
+    // The Web Drop tab builds its link from the first address.
+    if (m_lanAddresses.isEmpty())
+        m_lanAddresses = m_options.listLanAddresses();
     auto server = std::make_unique<WebDropServer>(WebDropServer::Options{
         .alias = deviceAlias(),
         .files = m_stagedItems,
