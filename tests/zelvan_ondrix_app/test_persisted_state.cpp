@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_ondrix/app/persisted_state.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/data_protection.h"
@@ -10,17 +11,6 @@ using namespace ondrix;
 using namespace transfer;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 TransferHistoryRecord record(const QString &id) {
     return TransferHistoryRecord({.id = id});
@@ -54,11 +44,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         const UserDataProtection protection(path(u"keys"_qs));
         const QString file = path(u"settings.json"_qs);
-        writeFile(file + u".unreadable"_qs, "older copy");
-        writeFile(file, content);
+        test_files::write(file + u".unreadable"_qs, "older copy");
+        test_files::write(file, content);
         QVERIFY(!loadSettingsFile(file, protection));
-        QCOMPARE(readFile(file + u".unreadable"_qs), content);
-        QCOMPARE(readFile(file), content);
+        QCOMPARE(test_files::read(file + u".unreadable"_qs), content);
+        QCOMPARE(test_files::read(file), content);
     }
 
     void usableOrMissingSettingsLeaveNoCopy() {
@@ -68,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file + u".unreadable"_qs));
 
         const TransferSettings stored = TransferSettings().copyWith({.alias = u"Desk"_qs, .pin = u"1234"_qs});
-        writeFile(file, serializeJson(stored.toJson(protection)));
+        test_files::write(file, serializeJson(stored.toJson(protection)));
         const std::optional<TransferSettings> loaded = loadSettingsFile(file, protection);
         QVERIFY(loaded);
         QCOMPARE(loaded->alias(), u"Desk"_qs);
@@ -94,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, ids);
         const QString file = path(u"history.json"_qs);
-        writeFile(file, content);
+        test_files::write(file, content);
         QCOMPARE(idsOf(loadHistoryFile(file)), ids);
         QVERIFY(loadHistoryFile(path(u"missing.json"_qs)).isEmpty());
     }
@@ -108,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(history.last().id(), u"1"_qs);
 
         const QString file = path(u"round.json"_qs);
-        writeFile(file, historyFileText(history));
+        test_files::write(file, historyFileText(history));
         QCOMPARE(idsOf(loadHistoryFile(file)), idsOf(history));
         QCOMPARE(historyFileText({}), QByteArray("[]"));
     }

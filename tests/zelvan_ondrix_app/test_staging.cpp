@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_ondrix/app/staging.h"
 
 #include <QDir>
@@ -8,13 +9,6 @@
 using namespace ondrix;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QStringList namesOf(const QList<FileToStage> &files) {
     QStringList names;
@@ -42,12 +36,12 @@ class TestStaging : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        writeFile(path(u"photos/2024/a.jpg"_qs), "jpeg");
-        writeFile(path(u"photos/.hidden"_qs), "h");
-        writeFile(path(u"loose.txt"_qs), "loose!");
+        test_files::write(path(u"photos/2024/a.jpg"_qs), "jpeg");
+        test_files::write(path(u"photos/.hidden"_qs), "h");
+        test_files::write(path(u"loose.txt"_qs), "loose!");
         QVERIFY(QFile::link(path(u"loose.txt"_qs), path(u"photos/link.txt"_qs)));
         QVERIFY(QFile::link(path(u"outside"_qs), path(u"photos/folder-link"_qs)));
-        writeFile(path(u"outside/secret.txt"_qs), "s");
+        test_files::write(path(u"outside/secret.txt"_qs), "s");
         QVERIFY(QFile::link(path(u"loose.txt"_qs), path(u"top-link.txt"_qs)));
     }
 

@@ -1,8 +1,11 @@
+#include "tests/support/test_files.h"
+#include "tests/support/wait_for_task.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/services/host_services.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/data_protection.h"
+#include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 #include <QCoro/QCoroTask>
@@ -21,18 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every file below `root` by its relative path, with a hash of its content.
 QMap<QString, QByteArray> treeOf(const QString &root) {
     QMap<QString, QByteArray> tree;
@@ -40,7 +31,7 @@ QMap<QString, QByteArray> treeOf(const QString &root) {
     while (it.hasNext()) {
         const QString path = it.next();
         tree.insert(QDir(root).relativeFilePath(path),
-                    QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
+                    QCryptographicHash::hash(test_files::read(path), QCryptographicHash::Sha256).toHex());
     }
     return tree;
 }
@@ -52,10 +43,18 @@ public:
     explicit Device(std::chrono::milliseconds decisionTimeout = 60s, QString home = {})
         : m_home(home.isEmpty() ? m_ownHome.path() : std::move(home)) {
         qputenv("HOME", m_home.toUtf8());
-        services = std::make_unique<HostServices>(QCoro::waitFor(HostServices::load()));
+        services = std::make_unique<HostServices>(waitForTask(HostServices::load()));
         TransferCoordinator::Options options;
         options.listLanAddresses = [] { return QList<LanAddressInfo>(); };
-        options.makeDiscovery = [](quint16) { return std::unique_ptr<LanDiscoveryService>(); };
+        // Discovery on a port of the system's choice that announces to nobody: peers arrive only through
+        // the server's peer-seen reports.
+        options.makeDiscovery = [](quint16) {
+            DiscoveryEnvironment quiet;
+            quiet.group = QHostAddress::LocalHost;
+            quiet.multicastInterfaces = [] { return QList<QNetworkInterface>(); };
+            quiet.broadcastAddresses = [] { return QList<QHostAddress>(); };
+            return std::make_unique<LanDiscoveryService>(0, quiet);
+        };
         options.decisionTimeout = decisionTimeout;
         options.dataProtection = std::make_shared<UserDataProtection>(m_home + u"/keys"_qs);
         options.hostName = u"studio.local"_qs;
@@ -66,9 +65,9 @@ public:
     QString dataDir() const { return m_home + u"/.zelvan-ondrix"_qs; }
     QString saveDir() const { return m_home + u"/Downloads/ZelVanOndrix"_qs; }
 
-    void start() { QCoro::waitFor(coordinator->start()); }
+    void start() { waitForTask(coordinator->start()); }
     void setSettings(const TransferSettings::Changes &changes) {
-        QCoro::waitFor(coordinator->updateSettings(coordinator->settings().copyWith(changes)));
+        waitForTask(coordinator->updateSettings(coordinator->settings().copyWith(changes)));
     }
     // How another device on this machine reaches this one.
     PeerDevice asPeer() const { return coordinator->selfDevice()->copyWith({.ip = u"127.0.0.1"_qs}); }
@@ -130,10 +129,10 @@ private Q_SLOTS:
         b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
 
         const QString folder = a.home() + u"/photos"_qs;
-        writeFile(folder + u"/a.jpg"_qs, QByteArray(70000, 'a'));
-        writeFile(folder + u"/2024/b.txt"_qs, "bee");
-        writeFile(folder + u"/2024/deep/empty.bin"_qs, QByteArray());
-        QCoro::waitFor(a.coordinator->addFilesFromPaths({folder}));
+        test_files::write(folder + u"/a.jpg"_qs, QByteArray(70000, 'a'));
+        test_files::write(folder + u"/2024/b.txt"_qs, "bee");
+        test_files::write(folder + u"/2024/deep/empty.bin"_qs, QByteArray());
+        waitForTask(a.coordinator->addFilesFromPaths({folder}));
         a.coordinator->addTextItem(u"hello 你好"_qs);
         QCOMPARE(a.coordinator->stagedItems().size(), 4);
 
@@ -214,7 +213,9 @@ private Q_SLOTS:
             .ip = u"127.0.0.1"_qs,
             .port = a.coordinator->selfDevice()->port(),
         };
-        const LanTransferClient client(a.coordinator->clientIdentity());
+        const QSslConfiguration ownCertificate = a.coordinator->tlsIdentity()->toSecurityContext();
+        const LanTransferClient client(
+            HttpClientIdentity{ownCertificate.localCertificate(), ownCertificate.privateKey()});
         std::optional<TransferSession> result;
         const QList<TransferFileMeta> items{TransferFileMeta({.id = u"t"_qs,
                                                               .fileName = u"文本消息.txt"_qs,
@@ -283,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(b.coordinator->settings().trustedFingerprints().contains(fingerprint), trusted);
         if (trusted) {
             QTRY_VERIFY_WITH_TIMEOUT(
-                readFile(b.dataDir() + u"/settings.json"_qs).contains(fingerprint.toUtf8()), 10000);
+                test_files::read(b.dataDir() + u"/settings.json"_qs).contains(fingerprint.toUtf8()), 10000);
             QCOMPARE(*b.coordinator->settings().trustedAliases().find(fingerprint), u"studio"_qs);
             // The next request from that device is accepted without asking.
             a.coordinator->addTextItem(u"again"_qs);
@@ -367,7 +368,7 @@ private Q_SLOTS:
     void sendingBeforeTheStartFails() {
         Device a;
         try {
-            QCoro::waitFor(a.coordinator->sendItemsToPeer(
+            waitForTask(a.coordinator->sendItemsToPeer(
                 PeerDevice({.fingerprint = u"ab"_qs, .ip = u"127.0.0.1"_qs, .port = 9}), {}, std::nullopt));
             QFAIL("the engine is not started");
         } catch (...) {
@@ -394,9 +395,10 @@ private Q_SLOTS:
                          TransferStatus::completed);
                 a.coordinator->clearStagedItems();
             }
-            QTRY_VERIFY_WITH_TIMEOUT(readFile(b.dataDir() + u"/history.json"_qs).contains("text 2"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(test_files::read(b.dataDir() + u"/history.json"_qs).contains("text 2"),
+                                     10000);
         }
-        const QByteArray settingsText = readFile(home.path() + u"/.zelvan-ondrix/settings.json"_qs);
+        const QByteArray settingsText = test_files::read(home.path() + u"/.zelvan-ondrix/settings.json"_qs);
         QVERIFY(settingsText.contains("\"alias\":\"Desk\""));
         QVERIFY(!settingsText.contains("secret-pin"));
 
@@ -414,13 +416,10 @@ private Q_SLOTS:
         Json list = Json::array();
         for (int i = 0; i < 205; ++i)
             list.push_back(TransferHistoryRecord({.id = u"r"_qs + QString::number(i)}).toJson());
-        writeFile(a.dataDir() + u"/history.json"_qs, serializeJson(list));
+        test_files::write(a.dataDir() + u"/history.json"_qs, serializeJson(list));
         a.start();
         QCOMPARE(a.coordinator->history().size(), 205);
-        a.coordinator->addTextItem(u"x"_qs);
-        a.coordinator->clearStagedItems();
-        // One more record through a Web Drop text would be the same insert; a received transfer is the
-        // real path.
+        // No cut while loading; the next record cuts the list to the newest 200.
         Device b;
         b.start();
         a.setSettings({.autoAcceptMode = AutoAcceptMode::all});
@@ -442,15 +441,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, settings);
         QFETCH(QByteArray, history);
         Device a;
-        writeFile(a.dataDir() + u"/settings.json"_qs, settings);
-        writeFile(a.dataDir() + u"/history.json"_qs, history);
+        test_files::write(a.dataDir() + u"/settings.json"_qs, settings);
+        test_files::write(a.dataDir() + u"/history.json"_qs, history);
         a.start();
         QVERIFY(!a.coordinator->startError());
         QCOMPARE(a.coordinator->settings().autoAcceptMode(), AutoAcceptMode::trustedOnly);
         QVERIFY(a.coordinator->history().isEmpty());
         // The unreadable settings are kept beside the file that the next write replaces.
         a.setSettings({.alias = u"new"_qs});
-        QCOMPARE(readFile(a.dataDir() + u"/settings.json.unreadable"_qs), settings);
+        QCOMPARE(test_files::read(a.dataDir() + u"/settings.json.unreadable"_qs), settings);
     }
 
     void aHistoryRecordThatDoesNotConvertEndsTheLoading() {
@@ -461,7 +460,7 @@ private Q_SLOTS:
         list.push_back(TransferHistoryRecord({.id = u"second"_qs}).toJson());
         list.push_back(Json{{"fileCount", 3.5}});
         list.push_back(TransferHistoryRecord({.id = u"after"_qs}).toJson());
-        writeFile(a.dataDir() + u"/history.json"_qs, serializeJson(list));
+        test_files::write(a.dataDir() + u"/history.json"_qs, serializeJson(list));
         a.start();
         QCOMPARE(a.coordinator->history().size(), 2);
         QCOMPARE(a.coordinator->history().at(1).id(), u"second"_qs);
@@ -471,8 +470,8 @@ private Q_SLOTS:
         QTcpServer squatter;
         QVERIFY(squatter.listen(QHostAddress::AnyIPv4));
         Device a;
-        writeFile(a.dataDir() + u"/settings.json"_qs,
-                  "{\"port\":" + QByteArray::number(squatter.serverPort()) + "}");
+        test_files::write(a.dataDir() + u"/settings.json"_qs,
+                          "{\"port\":" + QByteArray::number(squatter.serverPort()) + "}");
         a.start();
         QVERIFY(!a.coordinator->startError());
         QCOMPARE(a.coordinator->settings().port(), int(squatter.serverPort()));
@@ -494,11 +493,11 @@ private Q_SLOTS:
             a.coordinator->addTextItem(u"t"_qs);
         QCOMPARE(a.coordinator->stagedItems().size(), 498);
         for (int i = 0; i < 5; ++i)
-            writeFile(files.path() + u"/photos/2024/"_qs + QString::number(i) + u".jpg"_qs, "x");
-        writeFile(files.path() + u"/loose.txt"_qs, "y");
+            test_files::write(files.path() + u"/photos/2024/"_qs + QString::number(i) + u".jpg"_qs, "x");
+        test_files::write(files.path() + u"/loose.txt"_qs, "y");
         QFile::link(files.path() + u"/loose.txt"_qs, files.path() + u"/photos/link.txt"_qs);
         QSignalSpy changes(a.coordinator.get(), &TransferCoordinator::changed);
-        QCoro::waitFor(a.coordinator->addFilesFromPaths(
+        waitForTask(a.coordinator->addFilesFromPaths(
             {files.path() + u"/photos"_qs, files.path() + u"/loose.txt"_qs}));
         QCOMPARE(changes.size(), 1);
         QCOMPARE(a.coordinator->stagedItems().size(), 500);
@@ -508,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(staged.size(), 1);
 
         a.coordinator->clearStagedItems();
-        QCoro::waitFor(a.coordinator->addFilesFromPaths({files.path() + u"/photos"_qs, u"/nonexistent"_qs}));
+        waitForTask(a.coordinator->addFilesFromPaths({files.path() + u"/photos"_qs, u"/nonexistent"_qs}));
         QCOMPARE(a.coordinator->stagedItems().size(), 5); // the link is not staged
         a.coordinator->addTextItem(u"中"_qs);
         QCOMPARE(a.coordinator->stagedItems().last().size(), 3);
@@ -521,8 +520,8 @@ private Q_SLOTS:
         Device a;
         a.start();
         const int port = a.coordinator->selfDevice()->port();
-        QCoro::waitFor(a.coordinator->shutdown());
-        QCoro::waitFor(a.coordinator->shutdown());
+        waitForTask(a.coordinator->shutdown());
+        waitForTask(a.coordinator->shutdown());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::AnyIPv4, quint16(port)));
     }
@@ -530,8 +529,8 @@ private Q_SLOTS:
     void quitDuringStartLeavesNothingListening() {
         Device a;
         auto starting = a.coordinator->start();
-        QCoro::waitFor(a.coordinator->shutdown());
-        QCoro::waitFor(std::move(starting));
+        waitForTask(a.coordinator->shutdown());
+        waitForTask(std::move(starting));
         QVERIFY(!a.coordinator->selfDevice());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::AnyIPv4, 53317) ||
