@@ -14,6 +14,8 @@ DEBIAN_PACKAGES=(
   fonts-noto-cjk
   g++-mingw-w64-x86-64
   nodejs chromium
+  # the receiving benchmark (bench/lan_bench/receive_bench.sh)
+  curl jq openssl
 )
 
 missing=()

@@ -71,7 +71,7 @@ QmlHarness::~QmlHarness() {
 
 bool QmlHarness::load(const QString &body, QSize size, const QString &extraImports) {
     const QString source =
-        u"import QtQuick\nimport QtQuick.Window\nimport QtQuick.Controls.Basic\nimport VektonUi\n"_qs +
+        u"import QtQuick\nimport QtQuick.Window\nimport QtQuick.Controls\nimport VektonUi\n"_qs +
         extraImports +
         u"\nWindow {\n width: %1; height: %2; visible: true\n color: Vek.tokens.canvas\n"_qs.arg(size.width())
             .arg(size.height()) +

@@ -1,10 +1,12 @@
 #include "qml_harness.h"
 #include "vekton_ui/core/motion/motion.h"
+#include "vekton_ui/quick/theme_controller.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -26,8 +28,10 @@ class TestVekComponents : public QObject {
 private:
     QmlHarness *harness = nullptr;
 
-    QVariant evaluate(const QString &expression) {
-        QQmlExpression e(qmlContext(harness->window()), harness->window(), expression);
+    QVariant evaluate(const QString &expression, QObject *scope = nullptr) {
+        if (!scope)
+            scope = harness->window();
+        QQmlExpression e(qmlContext(scope), scope, expression);
         const QVariant value = e.evaluate();
         if (e.hasError())
             qWarning() << e.error();
@@ -43,6 +47,10 @@ private Q_SLOTS:
     void cleanup() {
         delete harness;
         harness = nullptr;
+        // Back to the default theme at once, for the next test.
+        VekMotion::setAnimationsDisabled(true);
+        VekThemeController::instance()->setDark(false);
+        VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekMotion::setAnimationsDisabled(false);
         const QStringList warnings = QmlHarness::takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
@@ -323,6 +331,74 @@ private Q_SLOTS:
             })"_qs));
         QCOMPARE(harness->find(u"centred"_qs)->property("hasAppBar").toBool(), false);
         QCOMPARE(harness->find(u"listed"_qs)->property("hasAppBar").toBool(), true);
+    }
+
+    void themeChangeMovesThroughTheTokensLerp() {
+        QVERIFY(harness->load(
+            uR"(Rectangle { objectName: "swatch"; anchors.fill: parent; color: Vek.tokens.canvas })"_qs));
+        QQuickItem *swatch = harness->find(u"swatch"_qs);
+        VekThemeController *controller = VekThemeController::instance();
+        auto *motion = controller->findChild<QVariantAnimation *>(u"vekThemeMotion"_qs);
+        QVERIFY(motion);
+        const VekTheme before = controller->theme();
+        controller->setAppearance(VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::rich}));
+        controller->setDark(true);
+        motion->pause();
+        QCOMPARE(motion->duration(), 200);
+        const auto shown = [swatch] { return swatch->property("color").value<QColor>(); };
+        motion->setCurrentTime(0);
+        QCOMPARE(shown(), before.tokens.canvas());
+        motion->setCurrentTime(100);
+        QCOMPARE(shown(), before.lerp(controller->target(), 0.5).tokens.canvas());
+        QVERIFY(shown() != before.tokens.canvas() && shown() != controller->target().tokens.canvas());
+        motion->resume();
+        QTRY_COMPARE(shown(), controller->target().tokens.canvas());
+
+        // Under reduced motion the new theme is there at once.
+        VekMotion::setAnimationsDisabled(true);
+        controller->setDark(false);
+        QCOMPARE(shown(), controller->target().tokens.canvas());
+        QCOMPARE(controller->tokens().canvas(),
+                 VekTokens::resolve(VekBrightness::light,
+                                    VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::rich}))
+                     .canvas());
+    }
+
+    void heroSurfaceHandsReadableTextColoursToItsContents() {
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                Item { objectName: "outside"; width: 10; height: 10 }
+                VekHeroSurface {
+                    objectName: "hero"
+                    Column {
+                        width: parent.width
+                        Item { objectName: "inside"; width: 10; height: 10 }
+                        VekSectionHeader { objectName: "header"; title: "On the gradient" }
+                    }
+                }
+            })"_qs));
+        const auto seen = [this](const QString &name, const QString &token) {
+            return evaluate(u"VekContext.tokens."_qs + token, harness->find(name)).value<QColor>();
+        };
+        const VekTokens &tokens = VekThemeController::instance()->tokens();
+        QVERIFY(tokens.heroSubtle() != tokens.textSecondary());
+        QCOMPARE(seen(u"outside"_qs, u"textSecondary"_qs), tokens.textSecondary());
+        QCOMPARE(seen(u"inside"_qs, u"textSecondary"_qs), tokens.heroSubtle());
+        QCOMPARE(seen(u"inside"_qs, u"textTertiary"_qs), tokens.heroFaint());
+        // Everything else is the theme's.
+        QCOMPARE(seen(u"inside"_qs, u"hairline"_qs), tokens.hairline());
+        QCOMPARE(evaluate(u"children[0].color"_qs, harness->find(u"header"_qs)).value<QColor>(),
+                 tokens.heroSubtle());
+
+        // The contents follow a theme change, and an item moved out of the surface sees the theme again.
+        VekMotion::setAnimationsDisabled(true);
+        VekThemeController::instance()->setDark(true);
+        const VekTokens &dark = VekThemeController::instance()->tokens();
+        QCOMPARE(seen(u"inside"_qs, u"textSecondary"_qs), dark.heroSubtle());
+        QQuickItem *inside = harness->find(u"inside"_qs);
+        inside->setParentItem(harness->find(u"outside"_qs));
+        QCOMPARE(seen(u"inside"_qs, u"textSecondary"_qs), dark.textSecondary());
     }
 
     void reducedMotionOpensDialogsAtOnce() {

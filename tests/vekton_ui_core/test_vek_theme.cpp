@@ -126,6 +126,37 @@ private Q_SLOTS:
         QCOMPARE(VekShapes::squircleCorner(16), 34.4);
         QCOMPARE(VekShapes::squircleTopCorner(), 51.6);
     }
+
+    // A theme change from light to dark with a new seed: every colour moves in a straight line.
+    void lerpMovesTokensSchemeAndInteractionColours() {
+        const VekTheme a = VekTheme::build(VekAppearance::defaults(), VekBrightness::light);
+        const VekTheme b = VekTheme::build(VekAppearance(argb(0xFF1E8E3E)), VekBrightness::dark);
+        const auto halfway = [](const QColor &x, const QColor &y, const QColor &mid) {
+            return std::abs(mid.redF() - (x.redF() + y.redF()) / 2) < 1e-4 &&
+                   std::abs(mid.greenF() - (x.greenF() + y.greenF()) / 2) < 1e-4 &&
+                   std::abs(mid.blueF() - (x.blueF() + y.blueF()) / 2) < 1e-4 &&
+                   std::abs(mid.alphaF() - (x.alphaF() + y.alphaF()) / 2) < 1e-4;
+        };
+        const VekTheme half = a.lerp(b, 0.5);
+        QVERIFY(halfway(a.scheme.primary, b.scheme.primary, half.scheme.primary));
+        QVERIFY(halfway(a.scheme.tertiary, b.scheme.tertiary, half.scheme.tertiary));
+        QVERIFY(halfway(a.scheme.onInverseSurface, b.scheme.onInverseSurface, half.scheme.onInverseSurface));
+        QVERIFY(halfway(a.divider, b.divider, half.divider));
+        QVERIFY(halfway(a.highlight, b.highlight, half.highlight));
+        QVERIFY(halfway(a.tokens.canvas(), b.tokens.canvas(), half.tokens.canvas()));
+        QVERIFY(halfway(a.tokens.textSecondary(), b.tokens.textSecondary(), half.tokens.textSecondary()));
+        QVERIFY(half.scheme.dark);
+        QVERIFY(!a.lerp(b, 0.49).scheme.dark);
+
+        const VekTheme start = a.lerp(b, 0);
+        const VekTheme end = a.lerp(b, 1);
+        QCOMPARE(start.scheme.surfaceContainerHigh, a.scheme.surfaceContainerHigh);
+        QCOMPARE(start.tokens.accentColor(), a.tokens.accentColor());
+        QCOMPARE(start.focus, a.focus);
+        QCOMPARE(end.scheme.outlineVariant, b.scheme.outlineVariant);
+        QCOMPARE(end.tokens.surface(), b.tokens.surface());
+        QCOMPARE(end.selection, b.selection);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVekTheme)

@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "tests/support/fake_throttle_scheduler.h"
 #include "zelvan_transfer/core/transfer/throttler.h"
 
 #include <QTest>
@@ -7,47 +8,8 @@
 
 using namespace std::chrono_literals;
 using transfer::Throttler;
-using transfer::ThrottleTimerHandle;
 
 namespace {
-
-// Records what the throttler schedules; the test fires the trailing emission itself.
-class FakeScheduler {
-public:
-    struct Scheduled {
-        std::chrono::milliseconds delay;
-        std::function<void()> callback;
-        bool cancelled = false;
-    };
-
-    transfer::ThrottleScheduler scheduler() {
-        return [this](std::chrono::milliseconds delay, std::function<void()> callback) {
-            auto entry = std::make_shared<Scheduled>(Scheduled{delay, std::move(callback)});
-            m_scheduled << entry;
-            return std::make_unique<Handle>(entry);
-        };
-    }
-
-    const QList<std::shared_ptr<Scheduled>> &scheduled() const { return m_scheduled; }
-
-    void fireLast() {
-        QVERIFY(!m_scheduled.isEmpty() && !m_scheduled.last()->cancelled);
-        m_scheduled.last()->callback();
-    }
-
-private:
-    class Handle : public ThrottleTimerHandle {
-    public:
-        explicit Handle(std::shared_ptr<Scheduled> entry)
-            : m_entry(std::move(entry)) {}
-        void cancel() override { m_entry->cancelled = true; }
-
-    private:
-        std::shared_ptr<Scheduled> m_entry;
-    };
-
-    QList<std::shared_ptr<Scheduled>> m_scheduled;
-};
 
 template <typename T>
 struct Fixture {

@@ -1,3 +1,4 @@
+#include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
 
@@ -30,13 +31,14 @@ class TestAsyncFileWriter : public QObject {
     }
 
 private Q_SLOTS:
-    void writesInOrderAndSignalsWhenDrained() {
+    void writesInOrderHashesAndSignalsWhenDrained() {
         const QString path = m_dir.filePath(u"a.part"_qs);
-        AsyncFileWriter writer(path, AsyncFileWriter::Mode::Truncate);
+        AsyncFileWriter writer(path, AsyncFileWriter::Mode::Truncate, AsyncFileWriter::Hashing::on);
         QSignalSpy drained(&writer, &AsyncFileWriter::drained);
         QByteArray expected;
         for (int i = 0; !writer.isFull(); ++i) {
-            const QByteArray block(1024 * 1024, char('a' + i % 26));
+            // Pieces of odd sizes, as they come from the network.
+            const QByteArray block(300 * 1000 + i, char('a' + i % 26));
             expected += block;
             writer.write(block);
         }
@@ -44,6 +46,7 @@ private Q_SLOTS:
         QVERIFY(!writer.isFull());
         QCOMPARE(waitFor(writer, false), std::nullopt);
         QCOMPARE(read(path), expected);
+        QCOMPARE(writer.sha256Hex(), transfer::Sha256::hexOf(expected));
         QCOMPARE(writer.pendingBytes(), 0);
     }
 
@@ -82,7 +85,8 @@ private Q_SLOTS:
             QSKIP("needs /dev/full");
         AsyncFileWriter full(u"/dev/full"_qs, AsyncFileWriter::Mode::Append);
         QSignalSpy failed(&full, &AsyncFileWriter::failed);
-        full.write(QByteArray(4096, 'x'));
+        // More than one batch, so the failure shows before finish().
+        full.write(QByteArray(2 * 1024 * 1024, 'x'));
         QTRY_COMPARE(failed.count(), 1);
         QVERIFY(waitFor(full, false).has_value());
     }

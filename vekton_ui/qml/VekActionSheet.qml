@@ -55,7 +55,7 @@ Popup {
         VekGlass {
             Layout.fillWidth: true
             radius: 18
-            shadows: Vek.tokens.shadowLarge
+            shadows: VekContext.tokens.shadowLarge
             implicitHeight: choices.implicitHeight
             ColumnLayout {
                 id: choices
@@ -66,7 +66,7 @@ Popup {
                     Layout.margins: 16
                     horizontalAlignment: Text.AlignHCenter
                     text: root.title
-                    color: Vek.tokens.textSecondary
+                    color: VekContext.tokens.textSecondary
                 }
                 Repeater {
                     model: root.actions
@@ -121,8 +121,8 @@ Popup {
             objectName: "vekSheetCancel"
             Layout.fillWidth: true
             radius: 18
-            color: Vek.tokens.sheetSurface
-            shadows: Vek.tokens.shadowLarge
+            color: VekContext.tokens.sheetSurface
+            shadows: VekContext.tokens.shadowLarge
             implicitHeight: 54
             Rectangle {
                 anchors.fill: parent

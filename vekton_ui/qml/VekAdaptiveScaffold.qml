@@ -16,7 +16,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Vek.tokens.canvas
+        color: VekContext.tokens.canvas
     }
     Item {
         id: rail
@@ -29,13 +29,13 @@ Item {
             anchors.fill: parent
             shape: VekOutline.Rounded
             radius: 0
-            gradient: Vek.tokens.pageGradient
+            gradient: VekContext.tokens.pageGradient
         }
         Rectangle {
             anchors.right: parent.right
             width: 0.6
             height: parent.height
-            color: Vek.tokens.hairline
+            color: VekContext.tokens.hairline
         }
         Column {
             y: 12
@@ -59,8 +59,8 @@ Item {
                         height: 32
                         visible: destination.selected
                         radius: 14
-                        color: VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.24 : 0.13)
-                        borderColor: VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.32 : 0.18)
+                        color: VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.24 : 0.13)
+                        borderColor: VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.32 : 0.18)
                         borderWidth: 0.7
                     }
                     VekIcon {

@@ -7,31 +7,31 @@ Rectangle {
 
     default property alias content: holder.data
 
-    color: Vek.tokens.canvas
+    color: VekContext.tokens.canvas
 
     Item {
         anchors.fill: parent
         clip: true
         VekRadialGlow {
             objectName: "vekAmbientGlow"
-            visible: !Vek.tokens.hasAmbienceBlobs
+            visible: !VekContext.tokens.hasAmbienceBlobs
             x: -40
             y: -80
             width: parent.width + 80
             height: 260
-            colors: [VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.14 : 0.075),
-                     VekRules.withAlpha(Vek.scheme.tertiary, Vek.tokens.isDark ? 0.08 : 0.04),
-                     VekRules.withAlpha(Vek.tokens.canvas, 0)]
+            colors: [VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.14 : 0.075),
+                     VekRules.withAlpha(Vek.scheme.tertiary, VekContext.tokens.isDark ? 0.08 : 0.04),
+                     VekRules.withAlpha(VekContext.tokens.canvas, 0)]
         }
         VekAmbiencePainter {
             objectName: "vekAmbience"
             anchors.fill: parent
-            visible: Vek.tokens.hasAmbienceBlobs
-            blobs: Vek.tokens.ambienceBlobs
-            light: Vek.tokens.sheenLight
-            tint: Vek.tokens.sheenTint
-            strength: Vek.tokens.sheenStrength
-            sheenOpacity: Vek.tokens.sheenOpacity
+            visible: VekContext.tokens.hasAmbienceBlobs
+            blobs: VekContext.tokens.ambienceBlobs
+            light: VekContext.tokens.sheenLight
+            tint: VekContext.tokens.sheenTint
+            strength: VekContext.tokens.sheenStrength
+            sheenOpacity: VekContext.tokens.sheenOpacity
         }
     }
     Item {

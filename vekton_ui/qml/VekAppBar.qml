@@ -18,23 +18,23 @@ Item {
         anchors.fill: parent
         shape: VekOutline.Rounded
         radius: 0
-        gradient: Vek.tokens.barChrome
+        gradient: VekContext.tokens.barChrome
     }
     VekAmbiencePainter {
         objectName: "vekAppBarSheen"
         anchors.fill: parent
-        visible: Vek.tokens.hasAmbienceBlobs
+        visible: VekContext.tokens.hasAmbienceBlobs
         sheen: true
-        light: Vek.tokens.sheenLight
-        tint: Vek.tokens.sheenTint
-        strength: Vek.tokens.sheenStrength
-        sheenOpacity: Vek.tokens.sheenOpacity
+        light: VekContext.tokens.sheenLight
+        tint: VekContext.tokens.sheenTint
+        strength: VekContext.tokens.sheenStrength
+        sheenOpacity: VekContext.tokens.sheenOpacity
     }
     Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 0.5
-        color: Vek.tokens.hairline
+        color: VekContext.tokens.hairline
     }
     RowLayout {
         anchors.fill: parent

@@ -6,7 +6,7 @@ Rectangle {
 
     property string name
     property var seed: 0
-    readonly property var pair: Vek.tokens.accentPairs[VekRules.avatarPairIndex(seed)]
+    readonly property var pair: VekContext.tokens.accentPairs[VekRules.avatarPairIndex(seed)]
 
     width: 48
     height: 48
@@ -17,7 +17,7 @@ Rectangle {
         anchors.centerIn: parent
         text: VekRules.avatarInitial(root.name)
         color: root.pair.foreground
-        font.pixelSize: 19.2
+        font.pixelSize: 19 // 0.4 of the diameter, to the whole pixel
         font.weight: 600
     }
 }

@@ -28,7 +28,7 @@ Item {
         width: isDot ? 8 : Math.max(16, number.implicitWidth + 8)
         height: isDot ? 8 : 16
         radius: height / 2
-        color: Vek.tokens.dangerOnWhite
+        color: VekContext.tokens.dangerOnWhite
         Text {
             id: number
             anchors.centerIn: parent

@@ -9,7 +9,7 @@ Item {
     property string message
     property int tone: 0
     property string icon
-    readonly property color toneColor: VekRules.toneColor(Vek.tokens, tone)
+    readonly property color toneColor: VekRules.toneColor(VekContext.tokens, tone)
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: row.implicitHeight + 24
@@ -17,7 +17,7 @@ Item {
     VekSurface {
         anchors.fill: parent
         radius: 14
-        color: VekRules.withAlpha(root.toneColor, Vek.tokens.isDark ? 0.22 : 0.12)
+        color: VekRules.withAlpha(root.toneColor, VekContext.tokens.isDark ? 0.22 : 0.12)
     }
     RowLayout {
         id: row

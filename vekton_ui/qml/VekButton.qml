@@ -13,7 +13,7 @@ Item {
     property string icon
     property bool expand: false
     readonly property bool interactive: !loading && press !== null
-    readonly property var look: VekRules.buttonLook(variant, interactive, Vek.tokens, Vek.scheme)
+    readonly property var look: VekRules.buttonLook(variant, interactive, VekContext.tokens, Vek.scheme)
     readonly property real iconSpace: icon.length > 0 ? 28 : 0
 
     implicitWidth: expand && parent ? parent.width : (loading ? 20 : iconSpace + Math.ceil(metrics.advanceWidth)) + 32

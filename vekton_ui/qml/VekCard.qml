@@ -23,13 +23,13 @@ Item {
         VekSurfaceShadow {
             anchors.fill: parent
             anchors.margins: -overflow
-            shadows: Vek.tokens.shadowSmall
+            shadows: VekContext.tokens.shadowSmall
         }
         VekSurface {
             anchors.fill: parent
             radius: 16
             color: Vek.scheme.surface
-            borderColor: Vek.tokens.hairline
+            borderColor: VekContext.tokens.hairline
             borderWidth: 0.6
         }
         Rectangle {

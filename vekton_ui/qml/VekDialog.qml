@@ -28,7 +28,7 @@ Popup {
 
     Overlay.modal: Rectangle {
         objectName: "vekDialogBarrier"
-        color: Vek.tokens.scrim
+        color: VekContext.tokens.scrim
     }
 
     enter: Transition {
@@ -61,7 +61,7 @@ Popup {
 
     contentItem: VekGlass {
         radius: 20
-        shadows: Vek.tokens.shadowLarge
+        shadows: VekContext.tokens.shadowLarge
         implicitHeight: column.implicitHeight
 
         ColumnLayout {
@@ -86,7 +86,7 @@ Popup {
                     Layout.topMargin: 12
                     visible: root.message.length > 0
                     text: root.message
-                    color: Vek.tokens.textSecondary
+                    color: VekContext.tokens.textSecondary
                     wrapMode: Text.Wrap
                     elide: Text.ElideNone
                 }

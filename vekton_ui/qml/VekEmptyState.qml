@@ -49,7 +49,7 @@ Flickable {
             Layout.topMargin: 8
             Layout.fillWidth: true
             text: root.message
-            color: Vek.tokens.textSecondary
+            color: VekContext.tokens.textSecondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             elide: Text.ElideNone

@@ -30,7 +30,7 @@ Column {
         topPadding: 6
         text: root.helper
         role: Vek.theme.bodySmall
-        color: Vek.tokens.textSecondary
+        color: VekContext.tokens.textSecondary
         wrapMode: Text.Wrap
         elide: Text.ElideNone
     }

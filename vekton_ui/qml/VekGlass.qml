@@ -8,8 +8,8 @@ Item {
     default property alias content: inner.data
     property real radius: 16
     property int shape: VekOutline.Squircle
-    property color color: Vek.tokens.glass
-    property color borderColor: Vek.tokens.glassBorder
+    property color color: VekContext.tokens.glass
+    property color borderColor: VekContext.tokens.glassBorder
     property var shadows: []
     property real padding: 0
     property real leftPadding: padding
@@ -30,7 +30,7 @@ Item {
         anchors.fill: parent
         radius: root.radius
         shape: root.shape
-        color: VekRules.glassFill(Vek.tokens, Vek.scheme.surface, root.color)
+        color: VekRules.glassFill(VekContext.tokens, Vek.scheme.surface, root.color)
         borderColor: root.borderColor
         borderWidth: 0.7
     }

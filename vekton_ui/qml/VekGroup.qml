@@ -20,14 +20,14 @@ Item {
         VekSurfaceShadow {
             anchors.fill: parent
             anchors.margins: -overflow
-            shadows: Vek.tokens.shadowSmall
+            shadows: VekContext.tokens.shadowSmall
             visible: column.children.length > 0
         }
         VekSurface {
             anchors.fill: parent
             radius: 16
             color: Vek.scheme.surface
-            borderColor: Vek.tokens.hairline
+            borderColor: VekContext.tokens.hairline
             borderWidth: 0.5
         }
         Column {

@@ -29,7 +29,7 @@ VekHeroSurface {
                 Layout.fillWidth: true
                 text: root.subtitle
                 role: Vek.theme.bodySmall
-                color: root.subtleText
+                color: VekContext.tokens.textSecondary
                 wrapMode: Text.Wrap
                 elide: Text.ElideNone
             }

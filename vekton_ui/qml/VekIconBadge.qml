@@ -8,7 +8,7 @@ Item {
     property string icon
     property real size: 34
     property color color: "transparent"
-    readonly property var colors: VekRules.iconBadge(Vek.tokens, Vek.scheme.onSurface, icon, color)
+    readonly property var colors: VekRules.iconBadge(VekContext.tokens, Vek.scheme.onSurface, icon, color)
 
     width: size
     height: size

@@ -20,7 +20,7 @@ Item {
         visible: !root.bare
         radius: 16
         color: Vek.scheme.surface
-        borderColor: Vek.tokens.hairline
+        borderColor: VekContext.tokens.hairline
         borderWidth: 0.5
     }
     Item {

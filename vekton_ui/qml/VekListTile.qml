@@ -50,7 +50,7 @@ Item {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 role: Vek.theme.bodySmall
-                color: Vek.tokens.textSecondary
+                color: VekContext.tokens.textSecondary
                 wrapMode: Text.Wrap
                 elide: Text.ElideNone
             }

@@ -9,5 +9,5 @@ VekText {
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
     elide: Text.ElideNone
-    color: VekRules.toneColor(Vek.tokens, tone)
+    color: VekRules.toneColor(VekContext.tokens, tone)
 }

@@ -36,7 +36,7 @@ VekListItem {
                 visible: root.value.length > 0
                 width: Math.min(implicitWidth, 160)
                 text: root.value
-                color: Vek.tokens.textSecondary
+                color: VekContext.tokens.textSecondary
                 maximumLineCount: 1
             }
             VekIcon {
@@ -45,7 +45,7 @@ VekListItem {
                 visible: root.tap !== null
                 icon: "\u{203A}"
                 size: 20
-                color: Vek.tokens.textSecondary
+                color: VekContext.tokens.textSecondary
             }
         }
     }

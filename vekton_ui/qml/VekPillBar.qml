@@ -33,8 +33,8 @@ Flow {
                 anchors.fill: parent
                 shape: VekOutline.Stadium
                 color: pill.isSelected ? Vek.scheme.primaryContainer
-                                       : (Vek.tokens.isDark ? Vek.scheme.surfaceContainerHigh : Vek.scheme.surface)
-                borderColor: pill.isSelected ? VekRules.withAlpha(Vek.scheme.primary, 0.3) : Vek.tokens.hairline
+                                       : (VekContext.tokens.isDark ? Vek.scheme.surfaceContainerHigh : Vek.scheme.surface)
+                borderColor: pill.isSelected ? VekRules.withAlpha(Vek.scheme.primary, 0.3) : VekContext.tokens.hairline
                 borderWidth: pill.isSelected ? 1 : 0.6
             }
             Row {

@@ -15,7 +15,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: Vek.tokens.textTertiary
+        color: VekContext.tokens.textTertiary
     }
     Rectangle {
         id: bar

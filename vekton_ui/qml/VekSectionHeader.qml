@@ -15,6 +15,6 @@ Item {
         width: parent.width - 36
         role: Vek.theme.labelLarge
         font.weight: 600
-        color: Vek.tokens.textSecondary
+        color: VekContext.tokens.textSecondary
     }
 }

@@ -49,7 +49,7 @@ Popup {
             anchors.fill: parent
             anchors.margins: -overflow
             shape: VekOutline.SquircleTop
-            shadows: Vek.tokens.shadowLarge
+            shadows: VekContext.tokens.shadowLarge
         }
         VekSurface {
             anchors.fill: parent

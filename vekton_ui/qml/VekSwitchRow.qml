@@ -33,6 +33,10 @@ VekListItem {
             checked: root.value
             // The switch shows the caller's value; a click only asks for the change.
             checkable: false
+            palette.dark: Vek.scheme.primary
+            palette.midlight: VekContext.tokens.fillSoft
+            palette.light: VekContext.tokens.paper
+            palette.mid: VekContext.tokens.hairline
             onClicked: root.toggle()
         }
         TapHandler {

@@ -25,24 +25,24 @@ Item {
             anchors.fill: parent
             anchors.margins: -overflow
             shape: VekOutline.Stadium
-            shadows: Vek.tokens.shadowLarge
+            shadows: VekContext.tokens.shadowLarge
         }
         VekSurface {
             anchors.fill: parent
             shape: VekOutline.Stadium
-            gradient: Vek.tokens.tabChrome
-            borderColor: Vek.tokens.tabBorder
+            gradient: VekContext.tokens.tabChrome
+            borderColor: VekContext.tokens.tabBorder
             borderWidth: 0.9
         }
         VekAmbiencePainter {
             anchors.fill: parent
             anchors.margins: 2
-            visible: Vek.tokens.hasAmbienceBlobs
+            visible: VekContext.tokens.hasAmbienceBlobs
             sheen: true
-            light: Vek.tokens.sheenLight
-            tint: Vek.tokens.sheenTint
-            strength: Vek.tokens.sheenStrength
-            sheenOpacity: Vek.tokens.sheenOpacity
+            light: VekContext.tokens.sheenLight
+            tint: VekContext.tokens.sheenTint
+            strength: VekContext.tokens.sheenStrength
+            sheenOpacity: VekContext.tokens.sheenOpacity
         }
         Item {
             anchors.fill: parent
@@ -54,9 +54,9 @@ Item {
                 width: root.itemWidth
                 height: parent.height
                 shape: VekOutline.Stadium
-                gradient: [VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.28 : 0.14),
-                           VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.16 : 0.08)]
-                borderColor: VekRules.withAlpha(Vek.scheme.primary, Vek.tokens.isDark ? 0.32 : 0.18)
+                gradient: [VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.28 : 0.14),
+                           VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.16 : 0.08)]
+                borderColor: VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.32 : 0.18)
                 borderWidth: 0.7
                 Behavior on x {
                     NumberAnimation { duration: VekMotion.duration(240); easing.type: Easing.OutCubic }

@@ -13,7 +13,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + (icon.length > 0 ? 12 : 16)
     implicitHeight: row.implicitHeight + 4
     radius: 8
-    color: solid ? tint : VekRules.withAlpha(tint, Vek.tokens.isDark ? 0.22 : 0.12)
+    color: solid ? tint : VekRules.withAlpha(tint, VekContext.tokens.isDark ? 0.22 : 0.12)
 
     Row {
         id: row

@@ -31,9 +31,9 @@ VekField {
             width: parent.width
             height: root.multiLine ? area.implicitHeight : 48
             radius: 14
-            color: Vek.tokens.inputFill
+            color: VekContext.tokens.inputFill
             border.width: root.editor.activeFocus ? 1.6 : (root.enabled ? 0.6 : 0)
-            border.color: root.editor.activeFocus ? Vek.scheme.primary : Vek.tokens.hairline
+            border.color: root.editor.activeFocus ? Vek.scheme.primary : VekContext.tokens.hairline
 
             TextField {
                 id: line
@@ -52,7 +52,7 @@ VekField {
                 echoMode: root.obscure && root.hidden ? TextInput.Password : TextInput.Normal
                 maximumLength: root.maxLength >= 0 ? root.maxLength : 32767
                 placeholderText: root.hint
-                placeholderTextColor: Vek.tokens.textTertiary
+                placeholderTextColor: VekContext.tokens.textTertiary
                 color: Vek.scheme.onSurface
                 selectionColor: Vek.theme.selection
                 font.pixelSize: Vek.theme.bodyLarge.size
@@ -77,7 +77,7 @@ VekField {
                 enabled: root.enabled
                 focus: root.autofocus && root.multiLine
                 placeholderText: root.hint
-                placeholderTextColor: Vek.tokens.textTertiary
+                placeholderTextColor: VekContext.tokens.textTertiary
                 color: Vek.scheme.onSurface
                 selectionColor: Vek.theme.selection
                 font.pixelSize: Vek.theme.bodyLarge.size
@@ -90,9 +90,9 @@ VekField {
                 visible: root.obscure
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                icon: root.hidden ? "\u{1F441}" : "\u{2298}"
+                icon: root.hidden ? "\u25C9" : "\u25CE"
                 iconSize: 20
-                iconColor: Vek.tokens.textSecondary
+                iconColor: VekContext.tokens.textSecondary
                 tooltip: root.hidden ? "Show" : "Hide"
                 press: function() { root.hidden = !root.hidden }
             }
@@ -103,7 +103,7 @@ VekField {
             horizontalAlignment: Text.AlignRight
             text: root.text.length + "/" + root.maxLength
             role: Vek.theme.bodySmall
-            color: Vek.tokens.textSecondary
+            color: VekContext.tokens.textSecondary
         }
     }
 }

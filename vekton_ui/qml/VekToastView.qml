@@ -10,7 +10,8 @@ Item {
     objectName: "vekToast"
     anchors.fill: parent
     enabled: false
-    z: 1000
+    // Above the popup layer, which sits just under two million.
+    z: 2000000
 
     VekGlass {
         id: pill
@@ -18,9 +19,9 @@ Item {
         width: Math.min(296, text.implicitWidth + 40)
         implicitHeight: text.implicitHeight + 24
         radius: 16
-        color: Vek.tokens.toastBackground
-        borderColor: Vek.tokens.toastBorder
-        shadows: Vek.tokens.shadowLarge
+        color: VekContext.tokens.toastBackground
+        borderColor: VekContext.tokens.toastBorder
+        shadows: VekContext.tokens.shadowLarge
         leftPadding: 20
         rightPadding: 20
         topPadding: 12
@@ -33,7 +34,7 @@ Item {
             objectName: "vekToastText"
             width: Math.min(implicitWidth, 256)
             text: root.message
-            color: Vek.tokens.toastText
+            color: VekContext.tokens.toastText
             font.weight: 500
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTimer>
 
 VekMotion *VekMotionForeign::create(QQmlEngine *, QJSEngine *) {
@@ -156,8 +157,10 @@ void VekToastSlot::show(QQuickItem *overlay, const QString &message) {
         return;
     }
     entry->setProperty("message", message);
-    entry->setParentItem(overlay);
-    entry->setParent(overlay);
+    // On top of everything in the window, popups included.
+    QQuickItem *host = overlay->window() ? overlay->window()->contentItem() : overlay;
+    entry->setParentItem(host);
+    entry->setParent(host);
     component.completeCreate();
     m_current = entry;
     auto *timer = new QTimer(entry);

@@ -1,9 +1,19 @@
 #include "vekton_ui/quick/theme_controller.h"
 
+#include "vekton_ui/core/motion/motion.h"
+
 #include <QQmlEngine>
 
-VekThemeController::VekThemeController() {
-    rebuild();
+VekThemeController::VekThemeController()
+    : m_motion(new QVariantAnimation(this)) {
+    m_motion->setObjectName(u"vekThemeMotion"_qs);
+    m_motion->setStartValue(0.0);
+    m_motion->setEndValue(1.0);
+    connect(m_motion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &t) { show(m_from.lerp(m_target, t.toDouble())); });
+    connect(m_motion, &QVariantAnimation::finished, this, [this] { show(m_target); });
+    m_target = VekTheme::build(m_appearance, VekBrightness::light);
+    m_shown = m_target;
 }
 
 VekThemeController *VekThemeController::instance() {
@@ -32,6 +42,20 @@ void VekThemeController::setAppearance(const VekAppearance &appearance) {
 }
 
 void VekThemeController::rebuild() {
-    m_theme = VekTheme::build(m_appearance, m_dark ? VekBrightness::dark : VekBrightness::light);
+    m_motion->stop();
+    // A change during a change starts from what is on screen, so the colours never jump.
+    m_from = m_shown;
+    m_target = VekTheme::build(m_appearance, m_dark ? VekBrightness::dark : VekBrightness::light);
+    const int duration = VekMotion::duration(200);
+    if (duration == 0) {
+        show(m_target);
+        return;
+    }
+    m_motion->setDuration(duration);
+    m_motion->start();
+}
+
+void VekThemeController::show(const VekTheme &theme) {
+    m_shown = theme;
     Q_EMIT themeChanged();
 }

@@ -3,13 +3,15 @@
 #include "vekton_ui/core/theme/theme.h"
 
 #include <QObject>
+#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
 
-// The theme every kit component reads: built from the current appearance and brightness, rebuilt
-// (and every binding re-evaluated) whenever either changes.
+// The theme every kit component reads: built from the current appearance and brightness. A change
+// moves the shown theme to the new one over 200 ms (at once under reduced motion), re-evaluating every
+// binding on each step.
 class VekThemeController : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Vek)
@@ -28,9 +30,12 @@ public:
     const VekAppearance &appearance() const { return m_appearance; }
     void setAppearance(const VekAppearance &appearance);
 
-    const VekTheme &theme() const { return m_theme; }
-    const VekTokens &tokens() const { return m_theme.tokens; }
-    const VekColorScheme &scheme() const { return m_theme.scheme; }
+    // The theme on screen: the target, or a step between the previous theme and it while it changes.
+    const VekTheme &theme() const { return m_shown; }
+    const VekTokens &tokens() const { return m_shown.tokens; }
+    const VekColorScheme &scheme() const { return m_shown.scheme; }
+    // The theme the current appearance and brightness build, where a change ends.
+    const VekTheme &target() const { return m_target; }
 
 Q_SIGNALS:
     void themeChanged();
@@ -38,8 +43,13 @@ Q_SIGNALS:
 private:
     VekThemeController();
     void rebuild();
+    void show(const VekTheme &theme);
 
     VekAppearance m_appearance = VekAppearance::defaults();
     bool m_dark = false;
-    VekTheme m_theme;
+    VekTheme m_from;
+    VekTheme m_target;
+    VekTheme m_shown;
+    // Runs t from 0 to 1 along a linear curve; tests drive it by hand.
+    QVariantAnimation *m_motion;
 };

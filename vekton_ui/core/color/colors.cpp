@@ -125,3 +125,9 @@ QColor VekColors::ensureContrast(const QColor &color, const QColor &background, 
     }
     return best;
 }
+
+QColor VekColors::lerp(const QColor &a, const QColor &b, double t) {
+    const auto at = [t](double x, double y) { return static_cast<float>(x + (y - x) * t); };
+    return QColor::fromRgbF(at(a.redF(), b.redF()), at(a.greenF(), b.greenF()), at(a.blueF(), b.blueF()),
+                            at(a.alphaF(), b.alphaF()));
+}

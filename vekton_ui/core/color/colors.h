@@ -36,4 +36,7 @@ public:
     // The colour itself when it reaches the target on the background; otherwise the first colour of the
     // same hue and chroma, its lightness moved away from the background's, that does, or the best one found.
     static QColor ensureContrast(const QColor &color, const QColor &background, double target);
+
+    // Linear in each of alpha, red, green and blue; unrounded, so a theme in motion moves smoothly.
+    static QColor lerp(const QColor &a, const QColor &b, double t);
 };

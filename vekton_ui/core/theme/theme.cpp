@@ -1,5 +1,7 @@
 #include "vekton_ui/core/theme/theme.h"
 
+#include "vekton_ui/core/color/colors.h"
+
 namespace {
 
 QColor withAlpha(QColor color, double alpha) {
@@ -58,4 +60,14 @@ VekTheme VekTheme::build(const VekAppearance &appearance, VekBrightness brightne
     theme.divider = withAlpha(scheme.outlineVariant, dark ? 0.36 : 0.44);
     theme.selection = withAlpha(scheme.primary, 0.24);
     return theme;
+}
+
+VekTheme VekTheme::lerp(const VekTheme &other, double t) const {
+    VekTheme result = other;
+    result.tokens = tokens.lerp(other.tokens, t);
+    result.scheme = scheme.lerp(other.scheme, t);
+    for (QColor VekTheme::*color :
+         {&VekTheme::highlight, &VekTheme::hover, &VekTheme::focus, &VekTheme::divider, &VekTheme::selection})
+        result.*color = VekColors::lerp(this->*color, other.*color, t);
+    return result;
 }

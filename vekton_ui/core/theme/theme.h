@@ -49,6 +49,9 @@ class VekTheme {
 
 public:
     static VekTheme build(const VekAppearance &appearance, VekBrightness brightness);
+    // The theme while it changes from this one to the other: tokens, scheme and interaction colours
+    // interpolated at t. The type scale does not depend on the appearance, so it is the other's.
+    VekTheme lerp(const VekTheme &other, double t) const;
 
     VekTokens tokens;
     VekColorScheme scheme;

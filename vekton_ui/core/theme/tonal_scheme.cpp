@@ -1,5 +1,7 @@
 #include "vekton_ui/core/theme/tonal_scheme.h"
 
+#include "vekton_ui/core/color/colors.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -290,4 +292,41 @@ VekColorScheme VekColorScheme::tonalSpot(const QColor &seed, bool dark, double c
     s.inverseSurface = neutral.at(inverseTone);
     s.onInverseSurface = neutral.at(against(pick(95, 20), inverseTone, textCurve));
     return s;
+}
+
+VekColorScheme VekColorScheme::lerp(const VekColorScheme &other, double t) const {
+    static constexpr QColor VekColorScheme::*roles[] = {&VekColorScheme::primary,
+                                                        &VekColorScheme::onPrimary,
+                                                        &VekColorScheme::primaryContainer,
+                                                        &VekColorScheme::onPrimaryContainer,
+                                                        &VekColorScheme::inversePrimary,
+                                                        &VekColorScheme::secondary,
+                                                        &VekColorScheme::onSecondary,
+                                                        &VekColorScheme::secondaryContainer,
+                                                        &VekColorScheme::onSecondaryContainer,
+                                                        &VekColorScheme::tertiary,
+                                                        &VekColorScheme::onTertiary,
+                                                        &VekColorScheme::tertiaryContainer,
+                                                        &VekColorScheme::onTertiaryContainer,
+                                                        &VekColorScheme::error,
+                                                        &VekColorScheme::onError,
+                                                        &VekColorScheme::errorContainer,
+                                                        &VekColorScheme::onErrorContainer,
+                                                        &VekColorScheme::surface,
+                                                        &VekColorScheme::onSurface,
+                                                        &VekColorScheme::onSurfaceVariant,
+                                                        &VekColorScheme::surfaceContainerLowest,
+                                                        &VekColorScheme::surfaceContainerLow,
+                                                        &VekColorScheme::surfaceContainer,
+                                                        &VekColorScheme::surfaceContainerHigh,
+                                                        &VekColorScheme::surfaceContainerHighest,
+                                                        &VekColorScheme::outline,
+                                                        &VekColorScheme::outlineVariant,
+                                                        &VekColorScheme::inverseSurface,
+                                                        &VekColorScheme::onInverseSurface};
+    VekColorScheme result;
+    result.dark = t < 0.5 ? dark : other.dark;
+    for (QColor VekColorScheme::*role : roles)
+        result.*role = VekColors::lerp(this->*role, other.*role, t);
+    return result;
 }

@@ -65,6 +65,8 @@ public:
     // degrees and faintly tinted neutrals. Contrast level 0 is the standard; 1 pushes every foreground
     // role to the high-contrast ratios against its background.
     static VekColorScheme tonalSpot(const QColor &seed, bool dark, double contrastLevel);
+    // Every role interpolated at t; the brightness flips to the other's at t 0.5.
+    VekColorScheme lerp(const VekColorScheme &other, double t) const;
 
     bool dark = false;
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary;

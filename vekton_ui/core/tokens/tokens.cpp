@@ -34,12 +34,6 @@ QColor over(const QColor &x, const QColor &y) {
                             static_cast<float>(channel(x.blueF(), y.blueF())), static_cast<float>(ao));
 }
 
-QColor mix(const QColor &a, const QColor &b, double t) {
-    const auto at = [t](double x, double y) { return static_cast<float>(x + (y - x) * t); };
-    return QColor::fromRgbF(at(a.redF(), b.redF()), at(a.greenF(), b.greenF()), at(a.blueF(), b.blueF()),
-                            at(a.alphaF(), b.alphaF()));
-}
-
 double hueTurned(double hue, double offset) {
     const double turned = std::fmod(hue + offset, 360.0);
     return turned < 0 ? turned + 360.0 : turned;
@@ -244,7 +238,7 @@ private:
         QList<QColor> stops;
         for (qsizetype i = 0; i < offsets.size(); ++i) {
             const double t = static_cast<double>(i) / static_cast<double>(offsets.size() - 1);
-            stops << tintedHue(mix(top, bottom, t), m_stop.glassAlpha, offsets.at(i));
+            stops << tintedHue(VekColors::lerp(top, bottom, t), m_stop.glassAlpha, offsets.at(i));
         }
         return stops;
     }
@@ -372,14 +366,14 @@ QColor sample(const QList<QColor> &list, qsizetype i, qsizetype n) {
         n == 1 ? 0.0
                : static_cast<double>(i) / static_cast<double>(n - 1) * static_cast<double>(list.size() - 1);
     const qsizetype j = std::clamp<qsizetype>(static_cast<qsizetype>(std::floor(x)), 0, list.size() - 2);
-    return mix(list.at(j), list.at(j + 1), x - static_cast<double>(j));
+    return VekColors::lerp(list.at(j), list.at(j + 1), x - static_cast<double>(j));
 }
 
 QList<QColor> lerpList(const QList<QColor> &a, const QList<QColor> &b, double t) {
     const qsizetype n = std::max(a.size(), b.size());
     QList<QColor> result;
     for (qsizetype i = 0; i < n; ++i)
-        result << mix(sample(a, i, n), sample(b, i, n), t);
+        result << VekColors::lerp(sample(a, i, n), sample(b, i, n), t);
     return result;
 }
 
@@ -401,8 +395,9 @@ QList<VekShadow> lerpShadows(const QList<VekShadow> &a, const QList<VekShadow> &
         else if (i >= a.size())
             result << scaled(b.at(i), t);
         else
-            result << VekShadow(mix(a.at(i).color(), b.at(i).color(), t), at(a.at(i).dx(), b.at(i).dx()),
-                                at(a.at(i).dy(), b.at(i).dy()), at(a.at(i).blur(), b.at(i).blur()));
+            result << VekShadow(VekColors::lerp(a.at(i).color(), b.at(i).color(), t),
+                                at(a.at(i).dx(), b.at(i).dx()), at(a.at(i).dy(), b.at(i).dy()),
+                                at(a.at(i).blur(), b.at(i).blur()));
     }
     return result;
 }
@@ -516,47 +511,47 @@ VekTokens VekTokens::lerp(const VekTokens &other, double t) const {
     const Data &o = other.d;
     const bool discreteFromOther = t >= 0.5;
     Data r;
-    r.canvas = mix(d.canvas, o.canvas, t);
-    r.surface = mix(d.surface, o.surface, t);
-    r.surfaceRaised = mix(d.surfaceRaised, o.surfaceRaised, t);
-    r.glass = mix(d.glass, o.glass, t);
-    r.glassBorder = mix(d.glassBorder, o.glassBorder, t);
-    r.hairline = mix(d.hairline, o.hairline, t);
-    r.accentColor = mix(d.accentColor, o.accentColor, t);
-    r.onAccent = mix(d.onAccent, o.onAccent, t);
-    r.bubbleSurface = mix(d.bubbleSurface, o.bubbleSurface, t);
-    r.textPrimary = mix(d.textPrimary, o.textPrimary, t);
-    r.dangerOnWhite = mix(d.dangerOnWhite, o.dangerOnWhite, t);
-    r.success = mix(d.success, o.success, t);
-    r.warning = mix(d.warning, o.warning, t);
-    r.danger = mix(d.danger, o.danger, t);
-    r.textSecondary = mix(d.textSecondary, o.textSecondary, t);
-    r.textTertiary = mix(d.textTertiary, o.textTertiary, t);
-    r.accentSoft = mix(d.accentSoft, o.accentSoft, t);
+    r.canvas = VekColors::lerp(d.canvas, o.canvas, t);
+    r.surface = VekColors::lerp(d.surface, o.surface, t);
+    r.surfaceRaised = VekColors::lerp(d.surfaceRaised, o.surfaceRaised, t);
+    r.glass = VekColors::lerp(d.glass, o.glass, t);
+    r.glassBorder = VekColors::lerp(d.glassBorder, o.glassBorder, t);
+    r.hairline = VekColors::lerp(d.hairline, o.hairline, t);
+    r.accentColor = VekColors::lerp(d.accentColor, o.accentColor, t);
+    r.onAccent = VekColors::lerp(d.onAccent, o.onAccent, t);
+    r.bubbleSurface = VekColors::lerp(d.bubbleSurface, o.bubbleSurface, t);
+    r.textPrimary = VekColors::lerp(d.textPrimary, o.textPrimary, t);
+    r.dangerOnWhite = VekColors::lerp(d.dangerOnWhite, o.dangerOnWhite, t);
+    r.success = VekColors::lerp(d.success, o.success, t);
+    r.warning = VekColors::lerp(d.warning, o.warning, t);
+    r.danger = VekColors::lerp(d.danger, o.danger, t);
+    r.textSecondary = VekColors::lerp(d.textSecondary, o.textSecondary, t);
+    r.textTertiary = VekColors::lerp(d.textTertiary, o.textTertiary, t);
+    r.accentSoft = VekColors::lerp(d.accentSoft, o.accentSoft, t);
     r.barChrome = lerpList(d.barChrome, o.barChrome, t);
     r.tabChrome = lerpList(d.tabChrome, o.tabChrome, t);
-    r.tabBorder = mix(d.tabBorder, o.tabBorder, t);
+    r.tabBorder = VekColors::lerp(d.tabBorder, o.tabBorder, t);
     r.pageGradient = lerpList(d.pageGradient, o.pageGradient, t);
-    r.sheetSurface = mix(d.sheetSurface, o.sheetSurface, t);
-    r.scrim = mix(d.scrim, o.scrim, t);
-    r.toastBackground = mix(d.toastBackground, o.toastBackground, t);
-    r.toastText = mix(d.toastText, o.toastText, t);
-    r.toastBorder = mix(d.toastBorder, o.toastBorder, t);
-    r.paper = mix(d.paper, o.paper, t);
-    r.ink = mix(d.ink, o.ink, t);
-    r.fillSoft = mix(d.fillSoft, o.fillSoft, t);
-    r.fillStrong = mix(d.fillStrong, o.fillStrong, t);
-    r.inputFill = mix(d.inputFill, o.inputFill, t);
-    r.containerLow = mix(d.containerLow, o.containerLow, t);
-    r.containerHigh = mix(d.containerHigh, o.containerHigh, t);
+    r.sheetSurface = VekColors::lerp(d.sheetSurface, o.sheetSurface, t);
+    r.scrim = VekColors::lerp(d.scrim, o.scrim, t);
+    r.toastBackground = VekColors::lerp(d.toastBackground, o.toastBackground, t);
+    r.toastText = VekColors::lerp(d.toastText, o.toastText, t);
+    r.toastBorder = VekColors::lerp(d.toastBorder, o.toastBorder, t);
+    r.paper = VekColors::lerp(d.paper, o.paper, t);
+    r.ink = VekColors::lerp(d.ink, o.ink, t);
+    r.fillSoft = VekColors::lerp(d.fillSoft, o.fillSoft, t);
+    r.fillStrong = VekColors::lerp(d.fillStrong, o.fillStrong, t);
+    r.inputFill = VekColors::lerp(d.inputFill, o.inputFill, t);
+    r.containerLow = VekColors::lerp(d.containerLow, o.containerLow, t);
+    r.containerHigh = VekColors::lerp(d.containerHigh, o.containerHigh, t);
     r.accentPairs = discreteFromOther ? o.accentPairs : d.accentPairs;
     r.shadowSmall = lerpShadows(d.shadowSmall, o.shadowSmall, t);
     r.shadowLarge = lerpShadows(d.shadowLarge, o.shadowLarge, t);
     r.solid = discreteFromOther ? o.solid : d.solid;
     r.ambienceBlobs = discreteFromOther ? o.ambienceBlobs : d.ambienceBlobs;
     r.sheenStrength = d.sheenStrength + (o.sheenStrength - d.sheenStrength) * t;
-    r.sheenLight = mix(d.sheenLight, o.sheenLight, t);
-    r.sheenTint = mix(d.sheenTint, o.sheenTint, t);
+    r.sheenLight = VekColors::lerp(d.sheenLight, o.sheenLight, t);
+    r.sheenTint = VekColors::lerp(d.sheenTint, o.sheenTint, t);
     r.sheenOpacity = d.sheenOpacity + (o.sheenOpacity - d.sheenOpacity) * t;
     return VekTokens(std::move(r));
 }

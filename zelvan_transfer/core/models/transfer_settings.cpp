@@ -8,21 +8,12 @@ namespace transfer {
 namespace {
 
 QString sealPin(const QString &pin, const DataProtection &protection) {
-    if (pin.isEmpty())
-        return {};
-    return QString::fromLatin1(protection.seal(pin.toUtf8()).toBase64());
+    return pin.isEmpty() ? QString() : sealText(pin, protection);
 }
 
 // A stored PIN is sealed, but a file that still holds it in clear text must keep working.
 QString unsealPin(const QString &stored, const DataProtection &protection) {
-    if (stored.isEmpty())
-        return {};
-    const auto decoded =
-        QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return stored;
-    const auto clear = protection.unseal(*decoded);
-    return clear ? QString::fromUtf8(*clear) : stored;
+    return stored.isEmpty() ? QString() : unsealText(stored, protection);
 }
 
 OrderedMap<QString> readTrustedAliases(const Json &object) {

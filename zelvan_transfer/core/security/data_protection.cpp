@@ -212,3 +212,20 @@ std::optional<QByteArray> UserDataProtection::unseal(const QByteArray &sealed) c
 } // namespace transfer
 
 #endif
+
+namespace transfer {
+
+QString sealText(const QString &clear, const DataProtection &protection) {
+    return QString::fromLatin1(protection.seal(clear.toUtf8()).toBase64());
+}
+
+QString unsealText(const QString &stored, const DataProtection &protection) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return stored;
+    const auto clear = protection.unseal(*decoded);
+    return clear ? QString::fromUtf8(*clear) : stored;
+}
+
+} // namespace transfer

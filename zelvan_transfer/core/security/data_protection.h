@@ -40,4 +40,10 @@ private:
     QString m_keyFolder;
 };
 
+// Sealed text for files that hold text: the sealed UTF-8 bytes in Base64.
+QString sealText(const QString &clear, const DataProtection &protection);
+// The clear text of sealText's result. Text that is not in that form, or does not unseal, is taken to be a
+// value stored before sealing and is returned unchanged.
+QString unsealText(const QString &stored, const DataProtection &protection);
+
 } // namespace transfer

@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 
+#include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
 
 #include <QFile>
@@ -11,18 +12,24 @@ namespace transfer {
 namespace {
 constexpr qint64 kHighWater = 16 * 1024 * 1024;
 constexpr qint64 kLowWater = 4 * 1024 * 1024;
+// Small pieces are gathered into blocks of this size before they go to the I/O thread: one hand-over
+// (an allocation and a thread wake-up) per megabyte instead of one per network read.
+constexpr qsizetype kBatch = 1024 * 1024;
 } // namespace
 
 // Touched on the I/O thread only, after construction; `dropQueued` is the one flag the loop sets.
 struct AsyncFileWriter::State {
     QFile file;
     QString error;
+    std::optional<Sha256> hash;
     std::atomic<bool> dropQueued{false};
 };
 
-AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, QObject *parent)
+AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, Hashing hashing, QObject *parent)
     : QObject(parent)
     , m_state(std::make_shared<State>()) {
+    if (hashing == Hashing::on)
+        m_state->hash.emplace();
     m_state->file.setFileName(path);
     const QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Unbuffered |
                                          (mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate);
@@ -35,29 +42,44 @@ AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, QObject *parent
 }
 
 AsyncFileWriter::~AsyncFileWriter() {
-    if (!m_closing)
-        IoThread::instance().post([state = m_state] { state->file.close(); });
+    if (m_closing)
+        return;
+    flushBatch();
+    IoThread::instance().post([state = m_state] { state->file.close(); });
 }
 
 bool AsyncFileWriter::isFull() const {
     return m_pending >= kHighWater;
 }
 
-void AsyncFileWriter::write(QByteArray bytes) {
+void AsyncFileWriter::write(QByteArrayView bytes) {
     if (m_closing || m_failed || bytes.isEmpty())
         return;
     m_pending += bytes.size();
     if (isFull())
         m_wasFull = true;
-    IoThread::instance().post([state = m_state, bytes = std::move(bytes), self = QPointer<QObject>(this)] {
-        if (state->dropQueued || !state->error.isEmpty())
-            return;
-        if (state->file.write(bytes) != bytes.size())
-            state->error = state->file.errorString();
-        postToLoop(self, [self, size = bytes.size(), error = state->error] {
-            static_cast<AsyncFileWriter *>(self.data())->onWritten(size, error);
+    if (m_batch.capacity() < kBatch)
+        m_batch.reserve(kBatch);
+    m_batch.append(bytes);
+    if (m_batch.size() >= kBatch)
+        flushBatch();
+}
+
+void AsyncFileWriter::flushBatch() {
+    if (m_batch.isEmpty())
+        return;
+    IoThread::instance().post(
+        [state = m_state, bytes = std::exchange(m_batch, QByteArray()), self = QPointer<QObject>(this)] {
+            if (state->dropQueued || !state->error.isEmpty())
+                return;
+            if (state->hash)
+                state->hash->update(bytes);
+            if (state->file.write(bytes) != bytes.size())
+                state->error = state->file.errorString();
+            postToLoop(self, [self, size = bytes.size(), error = state->error] {
+                static_cast<AsyncFileWriter *>(self.data())->onWritten(size, error);
+            });
         });
-    });
 }
 
 void AsyncFileWriter::onWritten(qint64 bytes, const QString &error) {
@@ -84,6 +106,8 @@ void AsyncFileWriter::abort(Done done) {
 void AsyncFileWriter::close(bool dropQueued, Done done) {
     if (m_closing)
         throw std::logic_error("the file writer is already closing");
+    if (!dropQueued)
+        flushBatch();
     m_closing = true;
     if (dropQueued)
         m_state->dropQueued = true;
@@ -94,7 +118,11 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
         std::optional<QString> error;
         if (!state->error.isEmpty())
             error = state->error;
-        postToLoop(self, [done, error] { done(error); });
+        const QString digest = state->hash && !error ? state->hash->finishHex() : QString();
+        postToLoop(self, [self, done, error, digest] {
+            static_cast<AsyncFileWriter *>(self.data())->m_sha256Hex = digest;
+            done(error);
+        });
     });
 }
 

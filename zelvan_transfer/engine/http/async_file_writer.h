@@ -16,20 +16,26 @@ class AsyncFileWriter : public QObject {
 
 public:
     enum class Mode { Truncate, Append };
+    // With hashing on, the I/O thread also takes the SHA-256 of the bytes written, in the same pass.
+    enum class Hashing { off, on };
     using Done = std::function<void(std::optional<QString> error)>;
 
     // Opens (or creates) the file at once; throws std::runtime_error when it cannot.
-    AsyncFileWriter(const QString &path, Mode mode, QObject *parent = nullptr);
+    AsyncFileWriter(const QString &path, Mode mode, Hashing hashing = Hashing::off,
+                    QObject *parent = nullptr);
     // A writer dropped without finish() or abort() still closes its file, after the queued writes.
     ~AsyncFileWriter() override;
 
-    void write(QByteArray bytes);
+    void write(QByteArrayView bytes);
     // Bytes handed over and not yet written.
     qint64 pendingBytes() const { return m_pending; }
     bool isFull() const;
 
     // Writes everything queued, closes the file and reports the first write error, if any.
     void finish(Done done);
+    // After a finish without error and with hashing on: the lower-case hexadecimal SHA-256 of every byte
+    // written through this writer.
+    const QString &sha256Hex() const { return m_sha256Hex; }
     // Drops what is still queued, closes the file and reports when it is closed.
     void abort(Done done);
 
@@ -42,9 +48,12 @@ Q_SIGNALS:
 private:
     struct State;
     void close(bool dropQueued, Done done);
+    void flushBatch();
     void onWritten(qint64 bytes, const QString &error);
 
     std::shared_ptr<State> m_state;
+    QByteArray m_batch;
+    QString m_sha256Hex;
     qint64 m_pending = 0;
     bool m_wasFull = false;
     bool m_failed = false;

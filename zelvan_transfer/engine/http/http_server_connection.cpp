@@ -197,11 +197,19 @@ void HttpServerConnection::onChunk(QByteArrayView chunk) {
         m_discarded += chunk.size();
         return;
     }
-    QPointer<HttpExchange> exchange(m_exchange);
+    runHandlerCode([chunk](HttpExchange &exchange) { exchange.m_onChunk(chunk); });
+}
+
+template <class Code>
+void HttpServerConnection::runHandlerCode(Code code) {
+    HttpExchange *exchange = m_exchange;
+    if (!exchange)
+        return;
+    const QPointer<HttpExchange> alive(exchange);
     try {
-        exchange->m_onChunk(chunk);
+        code(*exchange);
     } catch (...) {
-        if (exchange)
+        if (alive)
             exchange->respond(HttpResponse::empty(500));
     }
 }
@@ -211,14 +219,10 @@ void HttpServerConnection::deliverBodyEnd() {
     if (!m_writing)
         m_timer.stop();
     if (!m_discarding) {
-        QPointer<HttpExchange> exchange(m_exchange);
-        try {
-            if (exchange->m_onEnd)
-                exchange->m_onEnd();
-        } catch (...) {
-            if (exchange)
-                exchange->respond(HttpResponse::empty(500));
-        }
+        runHandlerCode([](HttpExchange &exchange) {
+            if (exchange.m_onEnd)
+                exchange.m_onEnd();
+        });
     }
     maybeNextRequest();
 }

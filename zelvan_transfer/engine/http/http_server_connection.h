@@ -36,6 +36,9 @@ private:
     bool readSocket();
     void onHeaderDone();
     void onChunk(QByteArrayView chunk);
+    // Runs code of the exchange's handler; what it throws becomes a 500 answer.
+    template <class Code>
+    void runHandlerCode(Code code);
     void deliverBodyEnd();
     void maybeNextRequest();
     void respond(HttpResponse response);

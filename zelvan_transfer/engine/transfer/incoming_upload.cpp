@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/transfer/incoming_upload.h"
 
+#include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/final_name.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
 #include "zelvan_transfer/engine/http/async_file_writer.h"
@@ -54,9 +55,11 @@ void IncomingUpload::start() {
     connect(m_exchange, &HttpExchange::aborted, this,
             [this] { fail(Failure::other, u"connection closed"_qs); });
     try {
-        m_writer = new AsyncFileWriter(
-            m_target.partPath,
-            m_target.offset == 0 ? AsyncFileWriter::Mode::Truncate : AsyncFileWriter::Mode::Append, this);
+        // The I/O thread hashes what it writes, so the event loop only decrypts and parses.
+        m_writer = new AsyncFileWriter(m_target.partPath,
+                                       m_target.offset == 0 ? AsyncFileWriter::Mode::Truncate
+                                                            : AsyncFileWriter::Mode::Append,
+                                       AsyncFileWriter::Hashing::on, this);
     } catch (const std::exception &error) {
         fail(Failure::other, QString::fromUtf8(error.what()));
         return;
@@ -82,8 +85,7 @@ void IncomingUpload::onChunk(QByteArrayView chunk) {
         fail(Failure::other, u"the body is longer than the announced size"_qs);
         return;
     }
-    m_hash.update(chunk);
-    m_writer->write(chunk.toByteArray());
+    m_writer->write(chunk);
     m_received += chunk.size();
     m_speed.addBytes(chunk.size());
     if (m_writer->isFull())
@@ -98,17 +100,18 @@ void IncomingUpload::onChunk(QByteArrayView chunk) {
 void IncomingUpload::onBodyEnd() {
     if (m_ended)
         return;
-    std::exchange(m_writer, nullptr)->finish([this](std::optional<QString> error) {
+    AsyncFileWriter *writer = std::exchange(m_writer, nullptr);
+    writer->finish([this, writer](std::optional<QString> error) {
         if (m_ended)
             return;
         if (error)
             fail(Failure::other, *error);
         else
-            verify();
+            verify(writer->sha256Hex());
     });
 }
 
-void IncomingUpload::verify() {
+void IncomingUpload::verify(const QString &streamedDigest) {
     if (sessionCancelled())
         return fail(Failure::cancelled, u"cancelled"_qs);
     if (transferred() != m_target.item.size())
@@ -117,9 +120,8 @@ void IncomingUpload::verify() {
     if (expected.isEmpty())
         return storeFile();
     if (m_target.offset == 0)
-        return m_hash.finishHex() == expected
-                   ? storeFile()
-                   : fail(Failure::hashMismatch, u"TransferHashMismatchException"_qs);
+        return streamedDigest == expected ? storeFile()
+                                          : fail(Failure::hashMismatch, u"TransferHashMismatchException"_qs);
     // A resumed upload saw only its tail: the whole part file is hashed again, off the event loop.
     runOffLoop<std::optional<QString>>(
         this, [path = m_target.partPath] { return hashFile(path); },

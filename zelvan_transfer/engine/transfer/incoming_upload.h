@@ -1,7 +1,6 @@
 #pragma once
 
 #include "zelvan_transfer/core/models/transfer_file.h"
-#include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 
 #include <QElapsedTimer>
@@ -41,7 +40,7 @@ private:
 
     void onChunk(QByteArrayView chunk);
     void onBodyEnd();
-    void verify();
+    void verify(const QString &streamedDigest);
     void storeFile();
     void fail(Failure failure, const QString &text);
     void settleFailure(Failure failure, const QString &text);
@@ -53,7 +52,6 @@ private:
     QPointer<HttpExchange> m_exchange;
     Target m_target;
     AsyncFileWriter *m_writer = nullptr;
-    Sha256 m_hash;
     SpeedMeter m_speed;
     QElapsedTimer m_sinceReport;
     qint64 m_received = 0;

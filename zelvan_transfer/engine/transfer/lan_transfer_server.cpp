@@ -360,7 +360,8 @@ int LanTransferServer::transferringSessions() const {
 void LanTransferServer::forgetOldFinishedSessions() {
     QStringList finished;
     for (const QString &id : std::as_const(m_sessionOrder)) {
-        if (m_sessions.find(id)->session.status() != TransferStatus::transferring)
+        const auto found = m_sessions.constFind(id);
+        if (found != m_sessions.cend() && found->session.status() != TransferStatus::transferring)
             finished.append(id);
     }
     for (qsizetype i = 0; i < finished.size() - maxFinishedSessions; ++i) {

@@ -1,0 +1,41 @@
+// lan_bench: the engine's benchmark and test harness (not shipped). One command a run:
+//   lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none]
+// Every command stops cleanly on SIGINT or SIGTERM.
+
+#include "bench/lan_bench/quit_on_signal.h"
+#include "bench/lan_bench/serve_command.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+using Command = int (*)(const QStringList &arguments);
+
+struct NamedCommand {
+    const char *name;
+    Command run;
+};
+
+const NamedCommand commands[] = {
+    {"serve", runServeCommand},
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    quitOnSignals({SIGINT, SIGTERM});
+    QStringList arguments = app.arguments().mid(1);
+    const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    for (const NamedCommand &command : commands) {
+        if (name == QLatin1String(command.name))
+            return command.run(arguments);
+    }
+    std::fprintf(stderr, "usage: lan_bench COMMAND [OPTIONS]; commands:");
+    for (const NamedCommand &command : commands)
+        std::fprintf(stderr, " %s", command.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+}

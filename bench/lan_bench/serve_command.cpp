@@ -1,0 +1,155 @@
+#include "bench/lan_bench/serve_command.h"
+
+#include "zelvan_transfer/core/protocol/json_value.h"
+#include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+using namespace transfer;
+
+namespace {
+
+const char *statusName(TransferStatus status) {
+    switch (status) {
+    case TransferStatus::waitingAccept:
+        return "waitingAccept";
+    case TransferStatus::transferring:
+        return "transferring";
+    case TransferStatus::completed:
+        return "completed";
+    case TransferStatus::failed:
+        return "failed";
+    case TransferStatus::cancelled:
+        return "cancelled";
+    case TransferStatus::rejected:
+        return "rejected";
+    }
+    return "?";
+}
+
+const char *stateName(FileTransferState state) {
+    switch (state) {
+    case FileTransferState::pending:
+        return "pending";
+    case FileTransferState::transferring:
+        return "transferring";
+    case FileTransferState::completed:
+        return "completed";
+    case FileTransferState::skipped:
+        return "skipped";
+    case FileTransferState::failed:
+        return "failed";
+    case FileTransferState::cancelled:
+        return "cancelled";
+    }
+    return "?";
+}
+
+void printLine(const Json &line) {
+    std::printf("%s\n", serializeJson(line).constData());
+    std::fflush(stdout);
+}
+
+Json snapshotLine(const TransferSession &session) {
+    Json files = Json::object();
+    for (const auto &[id, progress] : session.progressByFile()) {
+        Json file{{"name", progress.fileName()},
+                  {"state", stateName(progress.state())},
+                  {"transferredBytes", progress.transferredBytes()},
+                  {"totalBytes", progress.totalBytes()}};
+        if (progress.savedPath())
+            file["savedPath"] = *progress.savedPath();
+        if (progress.errorMessage())
+            file["error"] = *progress.errorMessage();
+        files[id.toStdString()] = file;
+    }
+    return Json{{"id", session.sessionId()},
+                {"status", statusName(session.status())},
+                {"speedBytesPerSec", session.speedBytesPerSec()},
+                {"files", files}};
+}
+
+QCoro::Task<bool> answer(bool accepted) {
+    co_return accepted;
+}
+
+struct ServeOptions {
+    QString dataDir;
+    QString saveDir;
+    quint16 port = 53317;
+    std::optional<QString> pin;
+    bool acceptAll = true;
+};
+
+std::optional<ServeOptions> parse(const QStringList &arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption data(u"data"_qs, u"data folder (the TLS identity lives in DIR/tls)"_qs,
+                                  u"DIR"_qs);
+    const QCommandLineOption save(u"save"_qs, u"save folder"_qs, u"DIR"_qs);
+    const QCommandLineOption port(u"port"_qs, u"preferred port"_qs, u"N"_qs, u"53317"_qs);
+    const QCommandLineOption pin(u"pin"_qs, u"receive PIN"_qs, u"PIN"_qs);
+    const QCommandLineOption accept(u"accept"_qs, u"all or none"_qs, u"MODE"_qs, u"all"_qs);
+    parser.addOptions({data, save, port, pin, accept});
+    if (!parser.parse(QStringList{u"serve"_qs} + arguments) || !parser.isSet(data) || !parser.isSet(save)) {
+        std::fprintf(
+            stderr,
+            "usage: lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none]\n");
+        return std::nullopt;
+    }
+    const QString mode = parser.value(accept);
+    bool portOk = false;
+    ServeOptions options{parser.value(data), parser.value(save), quint16(parser.value(port).toUInt(&portOk)),
+                         parser.isSet(pin) ? std::optional(parser.value(pin)) : std::nullopt,
+                         mode == u"all"_qs};
+    if (!portOk || (mode != u"all"_qs && mode != u"none"_qs)) {
+        std::fprintf(stderr, "serve: --port takes a number and --accept takes all or none\n");
+        return std::nullopt;
+    }
+    return options;
+}
+
+QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServer> &server) {
+    const TlsIdentity identity =
+        co_await TlsIdentity::loadOrGenerate(QDir(options.dataDir).filePath(u"tls"_qs));
+    const PeerDevice self({.fingerprint = identity.fingerprint(),
+                           .alias = u"lan_bench"_qs,
+                           .version = u"2.1"_qs,
+                           .deviceModel = u"linux"_qs,
+                           .port = options.port,
+                           .https = true,
+                           .download = true});
+    server = std::make_unique<LanTransferServer>(LanTransferServer::Options{
+        .decideIncoming = [accept = options.acceptAll](const PeerDevice &, const auto &,
+                                                       const auto &) { return answer(accept); },
+        .identity = identity,
+        .onSession = [](const TransferSession &snapshot) { printLine(snapshotLine(snapshot)); },
+        .pin = options.pin,
+        .port = options.port,
+        .saveDir = options.saveDir,
+        .self = self});
+    server->start();
+    printLine(Json{{"port", server->port()}, {"fingerprint", identity.fingerprint()}});
+}
+
+} // namespace
+
+int runServeCommand(const QStringList &arguments) {
+    const auto options = parse(arguments);
+    if (!options)
+        return 2;
+    std::unique_ptr<LanTransferServer> server;
+    bool failed = false;
+    auto started = startServing(*options, server)
+                       .then([] {},
+                             [&failed](const std::exception &error) {
+                                 std::fprintf(stderr, "serve: %s\n", error.what());
+                                 failed = true;
+                                 QCoreApplication::exit(1);
+                             });
+    // A failure before the loop runs would be lost on it.
+    return failed ? 1 : QCoreApplication::exec();
+}
