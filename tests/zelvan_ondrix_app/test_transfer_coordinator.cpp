@@ -43,7 +43,7 @@ public:
     explicit Device(std::chrono::milliseconds decisionTimeout = 60s, QString home = {})
         : m_home(home.isEmpty() ? m_ownHome.path() : std::move(home)) {
         qputenv("HOME", m_home.toUtf8());
-        services = std::make_unique<HostServices>(waitForTask(HostServices::load()));
+        services = waitForTask(HostServices::load());
         TransferCoordinator::Options options;
         options.listLanAddresses = [] { return QList<LanAddressInfo>(); };
         // Discovery on a port of the system's choice that announces to nobody: peers arrive only through
@@ -59,6 +59,14 @@ public:
         options.dataProtection = std::make_shared<UserDataProtection>(m_home + u"/keys"_qs);
         options.hostName = u"studio.local"_qs;
         coordinator = std::make_unique<TransferCoordinator>(*services, options);
+    }
+
+    // The host services outlive the coordinator, as in the application: queued writes finish first.
+    ~Device() {
+        coordinator.reset();
+        const auto nothing = []() -> QCoro::Task<> { co_return; };
+        waitForTask(services->settingsQueue().run(nothing));
+        waitForTask(services->historyQueue().run(nothing));
     }
 
     const QString &home() const { return m_home; }
@@ -78,24 +86,39 @@ public:
     std::unique_ptr<TransferCoordinator> coordinator;
 };
 
-// Sends from `from` to `to` in the background and answers the request on `to` with `answer` once it is
-// pending (no answer when it is accepted without asking).
+// Where a task started in the background ends: its value or its failure.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr failure;
+    bool finished() const { return value.has_value() || failure; }
+};
+
+template <typename T>
+QCoro::Task<> collectInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
+    try {
+        outcome->value = co_await task;
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+}
+
+template <typename T>
+std::shared_ptr<Outcome<T>> inBackground(QCoro::Task<T> task) {
+    auto outcome = std::make_shared<Outcome<T>>();
+    [[maybe_unused]] const QCoro::Task<> running = collectInto(std::move(task), outcome);
+    return outcome;
+}
+
+// Sends from `from` to `to` and waits for the end of the send; a failed send rethrows its error.
 std::optional<TransferSession> sendAndWait(Device &from, Device &to, QList<TransferFileMeta> items,
                                            std::optional<QString> pin = std::nullopt) {
-    std::optional<TransferSession> result;
-    std::exception_ptr failure;
-    [&]() -> QCoro::Task<> {
-        try {
-            result = co_await from.coordinator->sendItemsToPeer(to.asPeer(), items, pin);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }();
-    if (!QTest::qWaitFor([&] { return result || failure; }, 30000))
+    const auto sending = inBackground(from.coordinator->sendItemsToPeer(to.asPeer(), items, pin));
+    if (!QTest::qWaitFor([&] { return sending->finished(); }, 30000))
         return std::nullopt;
-    if (failure)
-        std::rethrow_exception(failure);
-    return result;
+    if (sending->failure)
+        std::rethrow_exception(sending->failure);
+    return sending->value;
 }
 
 } // namespace
@@ -136,11 +159,8 @@ private Q_SLOTS:
         a.coordinator->addTextItem(u"hello 你好"_qs);
         QCOMPARE(a.coordinator->stagedItems().size(), 4);
 
-        QSignalSpy bChanges(b.coordinator.get(), &TransferCoordinator::changed);
-        std::optional<TransferSession> result;
-        [&]() -> QCoro::Task<> {
-            result = co_await a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt);
-        }();
+        const auto sending = inBackground(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
+        const std::optional<TransferSession> &result = sending->value;
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
         QCOMPARE(result->status(), TransferStatus::completed);
         QVERIFY(a.coordinator->stagedItems().isEmpty());
@@ -215,21 +235,19 @@ private Q_SLOTS:
         };
         const QSslConfiguration ownCertificate = a.coordinator->tlsIdentity()->toSecurityContext();
         const LanTransferClient client(
-            HttpClientIdentity{ownCertificate.localCertificate(), ownCertificate.privateKey()});
-        std::optional<TransferSession> result;
+            ClientCertificate{ownCertificate.localCertificate(), ownCertificate.privateKey()});
         const QList<TransferFileMeta> items{TransferFileMeta({.id = u"t"_qs,
                                                               .fileName = u"文本消息.txt"_qs,
                                                               .size = 2,
                                                               .fileType = u"text/plain"_qs,
                                                               .preview = u"hi"_qs})};
-        [&]() -> QCoro::Task<> {
-            result = co_await client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
-                                                .files = items,
-                                                .onUpdate = {},
-                                                .pin = std::nullopt,
-                                                .self = PeerDevice(sender),
-                                                .target = b.asPeer()});
-        }();
+        const auto sending = inBackground(client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
+                                                            .files = items,
+                                                            .onUpdate = {},
+                                                            .pin = std::nullopt,
+                                                            .self = PeerDevice(sender),
+                                                            .target = b.asPeer()}));
+        const std::optional<TransferSession> &result = sending->value;
         if (asked) {
             QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
             b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, false);
@@ -258,13 +276,13 @@ private Q_SLOTS:
         b.start();
         a.coordinator->addTextItem(u"hi"_qs);
 
-        QSignalSpy bChanges(b.coordinator.get(), &TransferCoordinator::changed);
-        std::optional<TransferSession> result;
-        [&]() -> QCoro::Task<> {
-            result = co_await a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt);
-        }();
+        const auto sending = inBackground(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
+        const std::optional<TransferSession> &result = sending->value;
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
-        QCOMPARE(bChanges.size(), 1);
+        // The sender is listed as a peer, from the server's report of it.
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->peers().size(), 1, 10000);
+        QCOMPARE(b.coordinator->peers().first().fingerprint(), a.coordinator->selfDevice()->fingerprint());
+        QVERIFY(!b.coordinator->peers().first().isTrusted());
         // While the receiver decides, the send is not listed; only its cancel token is held.
         QVERIFY(a.coordinator->activeSessions().isEmpty());
         const IncomingRequest &request = *b.coordinator->pendingIncoming();
@@ -296,30 +314,28 @@ private Q_SLOTS:
         Device a, b;
         a.start();
         b.start();
-        QList<std::optional<TransferSession>> results(2);
+        QList<std::shared_ptr<Outcome<TransferSession>>> sends;
         for (int i = 0; i < 2; ++i) {
             const QList<TransferFileMeta> items{TransferFileMeta({.id = u"t"_qs + QString::number(i),
                                                                   .fileName = u"文本消息.txt"_qs,
                                                                   .size = 1,
                                                                   .fileType = u"text/plain"_qs,
                                                                   .preview = QString::number(i)})};
-            [&, i, items]() -> QCoro::Task<> {
-                results[i] = co_await a.coordinator->sendItemsToPeer(b.asPeer(), items, std::nullopt);
-            }();
+            sends << inBackground(a.coordinator->sendItemsToPeer(b.asPeer(), items, std::nullopt));
             QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), i + 1, 10000);
         }
         const QString second = b.coordinator->pendingRequests().at(1).id;
         b.coordinator->respondToIncoming(second, true);
-        QTRY_VERIFY_WITH_TIMEOUT(results[1].has_value(), 10000);
-        QCOMPARE(results[1]->status(), TransferStatus::completed);
-        QVERIFY(!results[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(sends[1]->finished(), 10000);
+        QCOMPARE(sends[1]->value->status(), TransferStatus::completed);
+        QVERIFY(!sends[0]->finished());
         QCOMPARE(b.coordinator->pendingRequests().size(), 1);
         // An answer for a request that is gone changes nothing.
         b.coordinator->respondToIncoming(second, true, true);
         QVERIFY(b.coordinator->settings().trustedFingerprints().isEmpty());
         b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(results[0].has_value(), 10000);
-        QCOMPARE(results[0]->status(), TransferStatus::rejected);
+        QTRY_VERIFY_WITH_TIMEOUT(sends[0]->finished(), 10000);
+        QCOMPARE(sends[0]->value->status(), TransferStatus::rejected);
     }
 
     void anUnansweredRequestExpires() {
@@ -327,11 +343,8 @@ private Q_SLOTS:
         a.start();
         b.start();
         a.coordinator->addTextItem(u"hi"_qs);
-        QSignalSpy bChanges(b.coordinator.get(), &TransferCoordinator::changed);
-        std::optional<TransferSession> result;
-        [&]() -> QCoro::Task<> {
-            result = co_await a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt);
-        }();
+        const auto sending = inBackground(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
+        const std::optional<TransferSession> &result = sending->value;
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
         const QString id = b.coordinator->pendingIncoming()->id;
         QTRY_VERIFY_WITH_TIMEOUT(b.coordinator->pendingRequests().isEmpty(), 10000);

@@ -43,7 +43,7 @@ QString withoutLocalSuffix(QString name) {
     return name;
 }
 
-HttpClientIdentity clientIdentityOf(const TlsIdentity &identity) {
+ClientCertificate clientIdentityOf(const TlsIdentity &identity) {
     const QSslConfiguration context = identity.toSecurityContext();
     return {context.localCertificate(), context.privateKey()};
 }
@@ -54,6 +54,10 @@ OrderedMap<QString> withoutKey(const OrderedMap<QString> &map, const QString &ke
         if (k != key)
             result.insert(k, v);
     return result;
+}
+
+QCoro::Task<bool> declined() {
+    co_return false;
 }
 
 } // namespace
@@ -134,7 +138,9 @@ QCoro::Task<> TransferCoordinator::start() {
     m_hostName = withoutLocalSuffix(m_hostName);
     loadPersisted();
     try {
-        m_tlsIdentity = co_await TlsIdentity::loadOrGenerate(m_services.dataDir() + u"/tls"_qs);
+        // Named first: GCC 12 destroys some temporaries of a co_await expression twice.
+        auto loading = TlsIdentity::loadOrGenerate(m_services.dataDir() + u"/tls"_qs);
+        m_tlsIdentity = co_await loading;
         if (!alive || m_isShutdown)
             co_return;
         // Sends present the device's own certificate, so that receivers can check who claims to send.
@@ -147,14 +153,12 @@ QCoro::Task<> TransferCoordinator::start() {
             throw std::runtime_error("cannot create the save folder " + folder.toStdString());
 
         auto server = std::make_unique<LanTransferServer>(LanTransferServer::Options{
-            .decideIncoming = [alive](PeerDevice peer, OrderedMap<TransferFileMeta> files,
-                                      std::optional<QString> presentedFingerprint) -> QCoro::Task<bool> {
-                if (!alive)
-                    co_return false;
-                co_return co_await alive->decideIncoming(std::move(peer), std::move(files),
-                                                         std::move(presentedFingerprint));
-            },
-            .identity = *m_tlsIdentity,
+            .decideIncoming =
+                [alive](const PeerDevice &peer, const OrderedMap<TransferFileMeta> &files,
+                        const std::optional<QString> &presentedFingerprint) {
+                    return alive ? alive->decideIncoming(peer, files, presentedFingerprint) : declined();
+                },
+            .identity = m_tlsIdentity,
             .onPeerSeen =
                 [alive](const PeerDevice &peer) {
                     if (alive)
@@ -166,20 +170,12 @@ QCoro::Task<> TransferCoordinator::start() {
                         alive->upsertSession(session);
                 },
             .pin = m_settings->requirePin() ? std::optional(m_settings->pin()) : std::nullopt,
-            .port = m_settings->port(),
+            .port = quint16(m_settings->port()),
             .saveDir = folder,
             .self = makeSelf(ip, m_settings->port()),
-            .decisionTimeout = m_options.decisionTimeout,
         });
-        LanTransferServer *started = server.get();
-        co_await started->start();
-        if (!alive) {
-            co_return;
-        }
-        if (m_isShutdown) {
-            co_await started->stop();
-            co_return;
-        }
+        server->setDecisionTimeout(m_options.decisionTimeout);
+        server->start();
         m_server = std::move(server);
         m_selfDevice = makeSelf(ip, m_server->port());
         m_server->updateConfig({.self = *m_selfDevice});
@@ -227,7 +223,8 @@ QCoro::Task<std::optional<PeerDevice>> TransferCoordinator::probeAndAddPeer(QStr
         co_return std::nullopt;
     std::optional<PeerDevice> found;
     try {
-        found = co_await m_discovery->probeAddress(target->ip(), quint16(target->port()), target->https());
+        auto probing = m_discovery->probeAddress(target->ip(), quint16(target->port()), target->https());
+        found = co_await probing;
     } catch (const std::exception &error) {
         qDebug() << "probe failed:" << error.what();
     }
@@ -274,11 +271,12 @@ QCoro::Task<> TransferCoordinator::persistSettings() {
     // The job reads the settings when it starts, so that every write carries the settings of its moment.
     // It holds its own references: a queued write still runs after the coordinator is gone.
     HostServices &services = m_services;
-    co_await services.settingsQueue().run(
-        [&services, settings = m_settings, protection = m_options.dataProtection]() -> QCoro::Task<> {
-            const QByteArray text = serializeJson(settings->toJson(*protection));
-            co_await services.settingsFile().writeText(QString::fromUtf8(text));
-        });
+    auto job = [&services, settings = m_settings, protection = m_options.dataProtection]() -> QCoro::Task<> {
+        const QString text = QString::fromUtf8(serializeJson(settings->toJson(*protection)));
+        co_await services.settingsFile().writeText(text);
+    };
+    auto writing = services.settingsQueue().run(std::move(job));
+    co_await writing;
 }
 
 QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
@@ -292,8 +290,9 @@ QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
         fingerprints.append(peer.fingerprint());
         aliases.insert(peer.fingerprint(), peer.alias());
     }
-    co_await updateSettings(
+    auto updating = updateSettings(
         m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases}));
+    co_await updating;
     if (!alive)
         co_return;
     for (PeerDevice &listed : m_peers)
@@ -304,9 +303,10 @@ QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
 QCoro::Task<> TransferCoordinator::removeTrustedFingerprint(QString fingerprint) {
     QStringList fingerprints = m_settings->trustedFingerprints();
     fingerprints.removeAll(fingerprint);
-    co_await updateSettings(
+    auto updating = updateSettings(
         m_settings->copyWith({.trustedFingerprints = fingerprints,
                               .trustedAliases = withoutKey(m_settings->trustedAliases(), fingerprint)}));
+    co_await updating;
 }
 
 QCoro::Task<> TransferCoordinator::shutdown() {
@@ -332,10 +332,15 @@ QCoro::Task<> TransferCoordinator::shutdown() {
             firstError = std::current_exception();
         }
     }
-    if (m_server)
-        co_await step([this] { return m_server->stop(); });
-    if (alive)
-        co_await step([this] { return stopWebDrop(); });
+    if (m_server) {
+        try {
+            m_server->stop();
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    }
+    co_await step([this] { return stopWebDrop(); });
     if (alive)
         co_await step([this] { return m_foregroundService->shutdown(); });
     co_await step([] { return PlatformBridge::releaseMulticastLock(); });

@@ -6,9 +6,9 @@
 #include "zelvan_transfer/core/models/transfer_history_record.h"
 #include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/models/transfer_settings.h"
+#include "zelvan_transfer/core/network/lan_addresses.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
 #include "zelvan_transfer/core/transfer/cancel_token.h"
-#include "zelvan_transfer/core/network/lan_addresses.h"
 #include "zelvan_transfer/engine/transfer/multi_target_send.h"
 
 #include <QCoro/QCoroTask>
@@ -34,6 +34,14 @@ class WebDropServer;
 namespace ondrix {
 
 class HostServices;
+
+// How one send runs: its cancel token (a new one when none is given), whether a completed send takes its
+// items off the staging list, and who else sees its snapshots.
+struct SendOptions {
+    std::shared_ptr<transfer::CancelToken> cancelToken;
+    bool clearStagedOnSuccess = false;
+    std::function<void(const transfer::TransferSession &)> onProgress;
+};
 class TransferForegroundService;
 
 // An incoming request that waits for the user. `id` names it, so that an answer reaches the request it
@@ -121,11 +129,6 @@ public:
     void clearStagedItems();
     QCoro::Task<transfer::TransferSession> sendStagedToPeer(transfer::PeerDevice peer,
                                                             std::optional<QString> pin);
-    struct SendOptions {
-        std::shared_ptr<transfer::CancelToken> cancelToken;
-        bool clearStagedOnSuccess = false;
-        std::function<void(const transfer::TransferSession &)> onProgress;
-    };
     QCoro::Task<transfer::TransferSession> sendItemsToPeer(transfer::PeerDevice peer,
                                                            QList<transfer::TransferFileMeta> items,
                                                            std::optional<QString> pin,

@@ -224,7 +224,7 @@ void TransferCoordinator::cancelSession(const QString &sessionId) {
         }
     }
     if (m_server)
-        detach(m_server->cancelSession(sessionId), "cancelling an incoming transfer");
+        m_server->cancelSession(sessionId);
 }
 
 void TransferCoordinator::clearHistory() {

@@ -122,7 +122,7 @@ QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice pee
     std::optional<TransferSession> sent;
     std::exception_ptr failure;
     try {
-        sent = co_await client->sendFiles({
+        auto sending = client->sendFiles({
             .cancelToken = token,
             .files = items,
             .onUpdate = onUpdate,
@@ -130,6 +130,7 @@ QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice pee
             .self = *m_selfDevice,
             .target = peer,
         });
+        sent = co_await sending;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -196,12 +197,15 @@ QCoro::Task<MultiTargetSendBatch> TransferCoordinator::sendItemsToPeers(QList<Pe
                 MultiTargetSendOrchestrator::ProgressCallback onProgress) -> QCoro::Task<TransferSession> {
         if (!alive)
             throw std::logic_error("transfer engine is not ready");
-        co_return co_await alive->sendItemsToPeer(
+        // Nothing of the closure is touched after the wait: the orchestrator may drop it by then.
+        auto sending = alive->sendItemsToPeer(
             target, items, std::nullopt,
             {.cancelToken = std::move(cancelToken), .onProgress = std::move(onProgress)});
+        co_return co_await sending;
     };
-    MultiTargetSendBatch batch = co_await MultiTargetSendOrchestrator().send(broadcastId(), files, onUpdate,
-                                                                             sendOne, std::move(peers));
+    static const MultiTargetSendOrchestrator orchestrator;
+    auto sending = orchestrator.send(broadcastId(), files, onUpdate, sendOne, std::move(peers));
+    MultiTargetSendBatch batch = co_await sending;
     if (alive && batch.status() == MultiTargetSendStatus::completed) {
         removeStagedItems(idsOf(items));
         Q_EMIT changed();
