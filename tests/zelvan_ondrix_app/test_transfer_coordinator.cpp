@@ -7,12 +7,16 @@
 #include "zelvan_transfer/core/security/data_protection.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
+#include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -121,6 +125,16 @@ std::optional<TransferSession> sendAndWait(Device &from, Device &to, QList<Trans
     return sending->value;
 }
 
+// Stages `text` on `from` and sends the staged items to `to` in the background, until `to` asks its user.
+std::shared_ptr<Outcome<TransferSession>> sendUntilAsked(Device &from, Device &to, const QString &text) {
+    from.coordinator->addTextItem(text);
+    auto sending = inBackground(from.coordinator->sendStagedToPeer(to.asPeer(), std::nullopt));
+    const qsizetype waiting = to.coordinator->pendingRequests().size();
+    if (!QTest::qWaitFor([&] { return to.coordinator->pendingRequests().size() > waiting; }, 10000))
+        qWarning("the receiver never asked");
+    return sending;
+}
+
 } // namespace
 
 class TestTransferCoordinator : public QObject {
@@ -129,6 +143,8 @@ class TestTransferCoordinator : public QObject {
 private Q_SLOTS:
     void startDescribesTheOwnDevice() {
         Device device;
+        // The server speaks only HTTPS, so the device announces it whatever the setting says.
+        test_files::write(device.dataDir() + u"/settings.json"_qs, "{\"enableHttps\":false}");
         QSignalSpy changes(device.coordinator.get(), &TransferCoordinator::changed);
         device.start();
 
@@ -274,11 +290,9 @@ private Q_SLOTS:
         Device a, b;
         a.start();
         b.start();
-        a.coordinator->addTextItem(u"hi"_qs);
-
-        const auto sending = inBackground(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
+        const auto sending = sendUntilAsked(a, b, u"hi"_qs);
         const std::optional<TransferSession> &result = sending->value;
-        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
+        QCOMPARE(b.coordinator->pendingRequests().size(), 1);
         // The sender is listed as a peer, from the server's report of it.
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->peers().size(), 1, 10000);
         QCOMPARE(b.coordinator->peers().first().fingerprint(), a.coordinator->selfDevice()->fingerprint());
@@ -342,10 +356,9 @@ private Q_SLOTS:
         Device a, b(300ms);
         a.start();
         b.start();
-        a.coordinator->addTextItem(u"hi"_qs);
-        const auto sending = inBackground(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
+        const auto sending = sendUntilAsked(a, b, u"hi"_qs);
         const std::optional<TransferSession> &result = sending->value;
-        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
+        QCOMPARE(b.coordinator->pendingRequests().size(), 1);
         const QString id = b.coordinator->pendingIncoming()->id;
         QTRY_VERIFY_WITH_TIMEOUT(b.coordinator->pendingRequests().isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
@@ -376,6 +389,72 @@ private Q_SLOTS:
         // A PIN learnt from a pairing link is used when none is given.
         a.coordinator->peerPins().insert(b.coordinator->selfDevice()->fingerprint(), u"4711"_qs);
         QCOMPARE(sendAndWait(a, b, items)->status(), TransferStatus::completed);
+    }
+
+    void onlyTheSentItemsLeaveTheStagingList() {
+        Device a, b;
+        a.start();
+        b.start();
+        const auto sending = sendUntilAsked(a, b, u"first"_qs);
+        a.coordinator->addTextItem(u"staged meanwhile"_qs);
+        b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), TransferStatus::completed);
+        QCOMPARE(a.coordinator->stagedItems().size(), 1);
+        QCOMPARE(*a.coordinator->stagedItems().first().preview(), u"staged meanwhile"_qs);
+    }
+
+    void aBatchWithOneDeclineKeepsTheStagedItems() {
+        Device a, b, c;
+        a.start();
+        b.start();
+        c.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        a.coordinator->addTextItem(u"to both"_qs);
+        const auto sending = inBackground(a.coordinator->sendStagedToPeers({b.asPeer(), c.asPeer()}));
+        QTRY_COMPARE_WITH_TIMEOUT(c.coordinator->pendingRequests().size(), 1, 10000);
+        QCOMPARE(a.coordinator->broadcasts().size(), 1);
+        c.coordinator->respondToIncoming(c.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), MultiTargetSendStatus::partialFailure);
+        QVERIFY(a.coordinator->broadcasts().isEmpty());
+        QCOMPARE(a.coordinator->stagedItems().size(), 1);
+        QCOMPARE(a.coordinator->history().size(), 2);
+        QVERIFY(a.coordinator->activeSessions().isEmpty());
+    }
+
+    void webDropTextsAndActivity() {
+        Device a;
+        a.start();
+        QSignalSpy changes(a.coordinator.get(), &TransferCoordinator::changed);
+        waitForTask(a.coordinator->startWebDrop(WebDropMode::receiveFromBrowser, std::nullopt));
+        waitForTask(a.coordinator->startWebDrop(WebDropMode::receiveFromBrowser, std::nullopt));
+        // A new start stops the running server first.
+        QCOMPARE(changes.size(), 4);
+        QVERIFY(a.coordinator->webDropServer());
+
+        QNetworkAccessManager browser;
+        browser.setProxy(QNetworkProxy::NoProxy);
+        QNetworkRequest request(a.coordinator->webDropServer()->urlFor(u"127.0.0.1"_qs).toString() +
+                                u"/text"_qs);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_qs);
+        QNetworkReply *reply = browser.post(request, QByteArray("{\"text\":\"hello\"}"));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        delete reply;
+
+        QTRY_COMPARE_WITH_TIMEOUT(a.coordinator->webDropActivity(), QStringList{u"收到文本 · 5 字"_qs},
+                                  10000);
+        QCOMPARE(*a.coordinator->lastReceivedText(), u"hello"_qs);
+        QCOMPARE(a.coordinator->receivedTextSeq(), 1);
+        const TransferHistoryRecord &record = a.coordinator->history().first();
+        QVERIFY(record.isWebDrop());
+        QVERIFY(record.id().startsWith(u"web_"_qs));
+        QCOMPARE(record.peerAlias(), u"浏览器"_qs);
+        QVERIFY(record.savedPaths().isEmpty());
+
+        waitForTask(a.coordinator->stopWebDrop());
+        QVERIFY(!a.coordinator->webDropServer());
     }
 
     void sendingBeforeTheStartFails() {
