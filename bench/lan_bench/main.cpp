@@ -1,8 +1,12 @@
 // lan_bench: the engine's benchmark and test harness (not shipped). One command a run:
-//   lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none]
+//   lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none] [--no-discovery]
+//   lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] PATH...
+//   lan_bench loop [--size BYTES] [--files N] [--targets K]
 // Every command stops cleanly on SIGINT or SIGTERM.
 
+#include "bench/lan_bench/bench_support.h"
 #include "bench/lan_bench/quit_on_signal.h"
+#include "bench/lan_bench/sending_commands.h"
 #include "bench/lan_bench/serve_command.h"
 
 #include <QCoreApplication>
@@ -20,11 +24,14 @@ struct NamedCommand {
 
 const NamedCommand commands[] = {
     {"serve", runServeCommand},
+    {"send", runSendCommand},
+    {"loop", runLoopCommand},
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
+    keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     quitOnSignals({SIGINT, SIGTERM});
     QStringList arguments = app.arguments().mid(1);

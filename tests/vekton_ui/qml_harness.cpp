@@ -45,7 +45,6 @@ void prepareQmlTesting() {
     static QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QQuickStyle::setStyle(u"Basic"_qs);
-    previousHandler = qInstallMessageHandler(collect);
 }
 
 QStringList QmlHarness::takeWarnings() {
@@ -56,6 +55,9 @@ QStringList QmlHarness::takeWarnings() {
 
 QmlHarness::QmlHarness()
     : m_engine(std::make_unique<QQmlEngine>()) {
+    // Installed here rather than before the test run starts: the test library puts its own handler in
+    // place then, and that one passes nothing on.
+    previousHandler = qInstallMessageHandler(collect);
     m_engine->addImportPath(u"qrc:/"_qs);
     m_engine->rootContext()->setContextProperty(u"probe"_qs, &m_probe);
     VekHaptics::setSink([this](VekHapticKind kind) {
@@ -67,6 +69,7 @@ QmlHarness::QmlHarness()
 QmlHarness::~QmlHarness() {
     VekHaptics::setSink({});
     delete m_window;
+    qInstallMessageHandler(previousHandler);
 }
 
 bool QmlHarness::load(const QString &body, QSize size, const QString &extraImports) {
@@ -123,4 +126,14 @@ void QmlHarness::press(QQuickItem *item) const {
 
 void QmlHarness::release(QQuickItem *item) const {
     QTest::mouseRelease(m_window.data(), Qt::LeftButton, Qt::NoModifier, centreOf(item, {}));
+}
+
+void QmlHarness::drag(QQuickItem *item, QPointF from, QPointF distance) const {
+    const QPoint start = item->mapToScene(from).toPoint();
+    QTest::mousePress(m_window.data(), Qt::LeftButton, Qt::NoModifier, start);
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(m_window.data(), start + (distance * i / steps).toPoint(), 16);
+    }
+    QTest::mouseRelease(m_window.data(), Qt::LeftButton, Qt::NoModifier, start + distance.toPoint(), 16);
 }

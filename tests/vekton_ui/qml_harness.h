@@ -34,6 +34,8 @@ public:
     void click(QQuickItem *item, QPointF offset = {}) const;
     void press(QQuickItem *item) const;
     void release(QQuickItem *item) const;
+    // Drags with the primary button from a point of the item by the given distance, in small steps.
+    void drag(QQuickItem *item, QPointF from, QPointF distance) const;
     Probe &probe() { return m_probe; }
     static QStringList takeWarnings();
 

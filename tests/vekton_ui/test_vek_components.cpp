@@ -401,6 +401,58 @@ private Q_SLOTS:
         QCOMPARE(seen(u"inside"_qs, u"textSecondary"_qs), dark.textSecondary());
     }
 
+    void pullToRefreshSpinsUntilTheRefreshSettles_data() {
+        QTest::addColumn<int>("scrolledTo");
+        QTest::addColumn<int>("pull");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("long pull from the top") << 0 << 400 << true;
+        QTest::newRow("short pull from the top") << 0 << 60 << false;
+        // Past the top by as much as the long pull, but it began below the top.
+        QTest::newRow("pull that starts inside the list") << 10 << 410 << false;
+    }
+
+    void pullToRefreshSpinsUntilTheRefreshSettles() {
+        QFETCH(int, scrolledTo);
+        QFETCH(int, pull);
+        QFETCH(bool, refreshes);
+        QVERIFY(harness->load(uR"(
+            VekRefresh {
+                id: refresher
+                objectName: "refresh"
+                anchors.fill: parent
+                property var settle: null
+                refresh: function() {
+                    probe.record("refresh")
+                    return new Promise(function(resolve) { refresher.settle = resolve })
+                }
+                ListView {
+                    objectName: "list"
+                    anchors.fill: parent
+                    model: 40
+                    delegate: Text { required property int index; text: "Row " + index; height: 40 }
+                }
+            })"_qs));
+        QQuickItem *refresh = harness->find(u"refresh"_qs);
+        QQuickItem *list = harness->find(u"list"_qs);
+        QQuickItem *spinner = harness->find(u"vekRefreshIndicator"_qs);
+        list->setProperty("contentY", scrolledTo);
+        harness->drag(list, QPointF(240, 40), QPointF(0, pull));
+        const QStringList expected = refreshes ? QStringList{u"refresh"_qs} : QStringList();
+        QCOMPARE(harness->probe().entries, expected);
+        QCOMPARE(refresh->property("refreshing").toBool(), refreshes);
+        QTRY_COMPARE(list->property("verticalOvershoot").toDouble(), 0.0);
+        QCOMPARE(spinner->isVisible(), refreshes);
+        if (!refreshes)
+            return;
+        QCOMPARE(spinner->y(), 40.0);
+        // A second pull while it spins asks for nothing more.
+        harness->drag(list, QPointF(240, 40), QPointF(0, pull));
+        QCOMPARE(harness->probe().entries, expected);
+        evaluate(u"settle()"_qs, refresh);
+        QTRY_VERIFY(!refresh->property("refreshing").toBool());
+        QVERIFY(!spinner->isVisible());
+    }
+
     void reducedMotionOpensDialogsAtOnce() {
         VekMotion::setAnimationsDisabled(true);
         QVERIFY(harness->load(uR"(

@@ -107,11 +107,26 @@ const QString sheet = uR"(
                       { label: "按名称", value: 2 }] }, null)
     })"_qs;
 
-struct Variant {
-    const char *name;
-    bool dark;
-    VekAppearance appearance;
-};
+// A list in the middle of a refresh that never ends.
+const QString refresh = uR"(
+    VekPage {
+        anchors.fill: parent
+        title: "Tickets"
+        body: Component {
+            VekRefresh {
+                id: refresher
+                refresh: function() { return new Promise(function() {}) }
+                ListView {
+                    anchors.fill: parent
+                    topMargin: 8
+                    model: 12
+                    delegate: VekNavRow { required property int index; icon: "\u2709"; title: "Ticket " + (index + 1)
+                                          subtitle: "Waiting for an answer"; value: "Open"; tap: function() {} }
+                }
+                Component.onCompleted: start()
+            }
+        }
+    })"_qs;
 
 } // namespace
 
@@ -146,6 +161,10 @@ private Q_SLOTS:
                 << dark << int(ambiance) << high << overlays << QSize(480, 640);
             QTest::addRow("sheet-%s", name) << dark << int(ambiance) << high << sheet << QSize(480, 640);
         }
+        QTest::addRow("refresh-light-subtle")
+            << false << int(VekAmbiance::subtle) << false << refresh << QSize(480, 640);
+        QTest::addRow("refresh-dark-rich")
+            << true << int(VekAmbiance::rich) << false << refresh << QSize(480, 640);
         QTest::addRow("rail-light-vivid")
             << false << int(VekAmbiance::vivid) << false << gallery << QSize(900, 1180);
     }

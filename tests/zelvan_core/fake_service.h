@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <memory>
+#include <optional>
 
 // A stand-in for the maker's service on 127.0.0.1: answers every request with the scripted reply and
-// records what it was sent. Plain HTTP/1.1, one request per connection.
+// records what it was sent. HTTP/1.1, plain or over TLS, one request per connection.
 class FakeService {
 public:
     enum class Stall { none, beforeHead, afterHead };
@@ -27,18 +31,31 @@ public:
         QByteArray body;
     };
 
-    FakeService() {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(&m_server);
+    // Plain HTTP, or HTTPS with `tls` as the server's side of the handshake.
+    explicit FakeService(const std::optional<QSslConfiguration> &tls = std::nullopt) {
+        if (tls) {
+            auto server = std::make_unique<QSslServer>();
+            server->setSslConfiguration(*tls);
+            m_server = std::move(server);
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+                socket->setParent(m_server.get());
                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
                                  [this, socket] { onBytes(*socket); });
+                onBytes(*socket);
             }
         });
-        m_server.listen(QHostAddress::LocalHost);
+        m_server->listen(QHostAddress::LocalHost);
     }
 
-    QString baseUrl() const { return u"http://127.0.0.1:%1"_qs.arg(m_server.serverPort()); }
+    QString baseUrl() const {
+        return u"%1://127.0.0.1:%2"_qs
+            .arg(qobject_cast<QSslServer *>(m_server.get()) ? u"https"_qs : u"http"_qs)
+            .arg(m_server->serverPort());
+    }
     void setReply(Reply reply) { m_reply = std::move(reply); }
     const QList<Request> &requests() const { return m_requests; }
 
@@ -83,7 +100,7 @@ private:
         socket.disconnectFromHost();
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     Reply m_reply;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;

@@ -3,6 +3,8 @@
 #include "zelvan/core/api.h"
 #include "zelvan/core/api_error.h"
 
+#include <QFile>
+#include <QSslKey>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -53,6 +55,33 @@ void checkScriptedReply(Call call) {
     ZelvanApi api(service.baseUrl());
     compareOutcome(outcomeOf(call(api)), expected);
 }
+
+// The fake service's TLS identity: a self-signed certificate for 127.0.0.1.
+QSslConfiguration serviceIdentity() {
+    QFile certificate(QStringLiteral(ZELVAN_CORE_FIXTURES "/service-cert.pem"));
+    QFile key(QStringLiteral(ZELVAN_CORE_FIXTURES "/service-key.pem"));
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        qFatal("service fixtures missing");
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certificate.readAll()));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    return tls;
+}
+
+// Makes the calls trust `certificate` while the object lives.
+class TrustedCertificate {
+public:
+    explicit TrustedCertificate(const QSslCertificate &certificate)
+        : m_previous(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_previous;
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedCertificate() { QSslConfiguration::setDefaultConfiguration(m_previous); }
+
+private:
+    QSslConfiguration m_previous;
+};
 
 } // namespace
 
@@ -126,7 +155,8 @@ private Q_SLOTS:
 
     void requestsCarryPathHeadersAndBody() {
         FakeService service;
-        service.setReply({.body = R"({"code":1})"});
+        // A cookie the service sets is not sent back: the calls carry only the headers named here.
+        service.setReply({.body = R"({"code":1})", .extraHeaders = "Set-Cookie: session=s1; Path=/\r\n"});
         ZelvanApi api(service.baseUrl() + u"///"_qs);
         QCOMPARE(api.baseUrl(), service.baseUrl());
 
@@ -151,6 +181,7 @@ private Q_SLOTS:
         QCOMPARE(get.target, QByteArray("/update/check?app=zelvan-ondrix"));
         QCOMPARE(get.headers.value("accept-language"), zelvanDeviceLanguage().toUtf8());
         QVERIFY(!get.headers.contains("content-type"));
+        QVERIFY(!get.headers.contains("cookie"));
         QVERIFY(get.body.isEmpty());
     }
 
@@ -201,6 +232,29 @@ private Q_SLOTS:
         ZelvanApi api(service.baseUrl());
         compareOutcome(outcomeOf(api.post(u"/old"_qs, Json::object())), data(uR"("moved")"_qs));
         QCOMPARE(target.requests().value(0).target, QByteArray("/new"));
+    }
+
+    // An untrusted certificate fails the call; a trusted https service cannot send it on to plain http.
+    void tlsIsVerifiedAndNeverLeftForPlainHttp() {
+        const QSslConfiguration identity = serviceIdentity();
+        FakeService untrusted(identity);
+        untrusted.setReply({.body = R"({"code":1,"data":"secure"})"});
+        ZelvanApi untrustedApi(untrusted.baseUrl());
+        compareOutcome(outcomeOf(untrustedApi.post(u"/x"_qs, Json::object())), network);
+        QVERIFY(untrusted.requests().isEmpty());
+
+        const TrustedCertificate trust(identity.localCertificate());
+        FakeService service(identity);
+        service.setReply({.body = R"({"code":1,"data":"secure"})"});
+        ZelvanApi api(service.baseUrl());
+        compareOutcome(outcomeOf(api.post(u"/x"_qs, Json::object())), data(uR"("secure")"_qs));
+
+        FakeService plain;
+        plain.setReply({.body = R"({"code":1,"data":"plain"})"});
+        service.setReply({.status = 307, .extraHeaders = "Location: " + plain.baseUrl().toUtf8() + "/x\r\n"});
+        compareOutcome(outcomeOf(api.post(u"/x"_qs, Json::object())), network);
+        compareOutcome(outcomeOf(api.getJson(u"/x"_qs)), network);
+        QVERIFY(plain.requests().isEmpty());
     }
 
     void errorTextFallsBackToTheCode() {

@@ -14,11 +14,19 @@ Item {
     height: 48
     clip: true
 
-    VekSurface {
-        anchors.fill: parent
-        shape: VekOutline.Rounded
-        radius: 0
-        gradient: VekContext.tokens.barChrome
+    VekBackdropBlur {
+        VekSurface {
+            anchors.fill: parent
+            shape: VekOutline.Rounded
+            radius: 0
+            gradient: VekContext.tokens.barChrome
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 0.5
+            color: VekContext.tokens.hairline
+        }
     }
     VekAmbiencePainter {
         objectName: "vekAppBarSheen"
@@ -29,12 +37,6 @@ Item {
         tint: VekContext.tokens.sheenTint
         strength: VekContext.tokens.sheenStrength
         sheenOpacity: VekContext.tokens.sheenOpacity
-    }
-    Rectangle {
-        anchors.bottom: parent.bottom
-        width: parent.width
-        height: 0.5
-        color: VekContext.tokens.hairline
     }
     RowLayout {
         anchors.fill: parent

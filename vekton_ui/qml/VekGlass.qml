@@ -34,12 +34,14 @@ Item {
         borderColor: root.borderColor
         borderWidth: 0.7
     }
-    Item {
-        id: inner
-        anchors.fill: parent
-        anchors.leftMargin: root.leftPadding
-        anchors.rightMargin: root.rightPadding
-        anchors.topMargin: root.topPadding
-        anchors.bottomMargin: root.bottomPadding
+    VekBackdropBlur {
+        Item {
+            id: inner
+            anchors.fill: parent
+            anchors.leftMargin: root.leftPadding
+            anchors.rightMargin: root.rightPadding
+            anchors.topMargin: root.topPadding
+            anchors.bottomMargin: root.bottomPadding
+        }
     }
 }

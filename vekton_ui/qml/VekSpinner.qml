@@ -8,6 +8,7 @@ Item {
     property real size: 20
     property real strokeWidth: 2.2
     property color color: Vek.scheme.primary
+    property bool running: true
 
     width: size
     height: size
@@ -39,6 +40,6 @@ Item {
         to: 360
         duration: 900
         loops: Animation.Infinite
-        running: VekMotion.duration(900) > 0
+        running: root.running && VekMotion.duration(900) > 0
     }
 }

@@ -34,77 +34,79 @@ Item {
             borderColor: VekContext.tokens.tabBorder
             borderWidth: 0.9
         }
-        VekAmbiencePainter {
-            anchors.fill: parent
-            anchors.margins: 2
-            visible: VekContext.tokens.hasAmbienceBlobs
-            sheen: true
-            light: VekContext.tokens.sheenLight
-            tint: VekContext.tokens.sheenTint
-            strength: VekContext.tokens.sheenStrength
-            sheenOpacity: VekContext.tokens.sheenOpacity
-        }
-        Item {
-            anchors.fill: parent
-            anchors.margins: 4
-            VekSurface {
-                objectName: "vekTabIndicator"
-                visible: root.destinations.length > 0
-                x: root.position * root.itemWidth
-                width: root.itemWidth
-                height: parent.height
-                shape: VekOutline.Stadium
-                gradient: [VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.28 : 0.14),
-                           VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.16 : 0.08)]
-                borderColor: VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.32 : 0.18)
-                borderWidth: 0.7
-                Behavior on x {
-                    NumberAnimation { duration: VekMotion.duration(240); easing.type: Easing.OutCubic }
-                }
+        VekBackdropBlur {
+            VekAmbiencePainter {
+                anchors.fill: parent
+                anchors.margins: 2
+                visible: VekContext.tokens.hasAmbienceBlobs
+                sheen: true
+                light: VekContext.tokens.sheenLight
+                tint: VekContext.tokens.sheenTint
+                strength: VekContext.tokens.sheenStrength
+                sheenOpacity: VekContext.tokens.sheenOpacity
             }
-            Row {
-                Repeater {
-                    model: root.destinations
-                    delegate: Item {
-                        id: tab
-                        required property var modelData
-                        required property int index
-                        readonly property bool selected: index === root.position
-                        readonly property color tint: selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
-                        objectName: "vekTab" + index
-                        width: root.itemWidth
-                        height: 52
-                        Accessible.role: Accessible.PageTab
-                        Accessible.name: modelData.label
-                        Accessible.selected: selected
-                        Column {
-                            anchors.centerIn: parent
-                            spacing: 2
-                            VekIcon {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                icon: tab.selected ? (tab.modelData.selectedIcon || tab.modelData.icon) : tab.modelData.icon
-                                size: 24
-                                color: tab.tint
-                                scale: tab.selected && VekMotion.duration(220) > 0 ? 1.08 : 1
-                                Behavior on scale {
-                                    NumberAnimation { duration: VekMotion.duration(220); easing.type: Easing.OutBack }
+            Item {
+                anchors.fill: parent
+                anchors.margins: 4
+                VekSurface {
+                    objectName: "vekTabIndicator"
+                    visible: root.destinations.length > 0
+                    x: root.position * root.itemWidth
+                    width: root.itemWidth
+                    height: parent.height
+                    shape: VekOutline.Stadium
+                    gradient: [VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.28 : 0.14),
+                               VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.16 : 0.08)]
+                    borderColor: VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.32 : 0.18)
+                    borderWidth: 0.7
+                    Behavior on x {
+                        NumberAnimation { duration: VekMotion.duration(240); easing.type: Easing.OutCubic }
+                    }
+                }
+                Row {
+                    Repeater {
+                        model: root.destinations
+                        delegate: Item {
+                            id: tab
+                            required property var modelData
+                            required property int index
+                            readonly property bool selected: index === root.position
+                            readonly property color tint: selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
+                            objectName: "vekTab" + index
+                            width: root.itemWidth
+                            height: 52
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: modelData.label
+                            Accessible.selected: selected
+                            Column {
+                                anchors.centerIn: parent
+                                spacing: 2
+                                VekIcon {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    icon: tab.selected ? (tab.modelData.selectedIcon || tab.modelData.icon) : tab.modelData.icon
+                                    size: 24
+                                    color: tab.tint
+                                    scale: tab.selected && VekMotion.duration(220) > 0 ? 1.08 : 1
+                                    Behavior on scale {
+                                        NumberAnimation { duration: VekMotion.duration(220); easing.type: Easing.OutBack }
+                                    }
+                                }
+                                VekText {
+                                    width: Math.min(implicitWidth, tab.width - 8)
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: tab.modelData.label
+                                    role: Vek.theme.labelSmall
+                                    font.weight: tab.selected ? 700 : 500
+                                    font.pixelSize: Math.min(Vek.theme.labelSmall.size, Vek.theme.labelSmall.size * 1.2)
+                                    color: tab.tint
                                 }
                             }
-                            VekText {
-                                width: Math.min(implicitWidth, tab.width - 8)
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: tab.modelData.label
-                                role: Vek.theme.labelSmall
-                                font.weight: tab.selected ? 700 : 500
-                                font.pixelSize: Math.min(Vek.theme.labelSmall.size, Vek.theme.labelSmall.size * 1.2)
-                                color: tab.tint
-                            }
-                        }
-                        TapHandler {
-                            onTapped: {
-                                VekHaptics.tap()
-                                if (root.select)
-                                    root.select(tab.index)
+                            TapHandler {
+                                onTapped: {
+                                    VekHaptics.tap()
+                                    if (root.select)
+                                        root.select(tab.index)
+                                }
                             }
                         }
                     }

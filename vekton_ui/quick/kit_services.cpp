@@ -134,6 +134,11 @@ QColor VekRules::withAlpha(const QColor &color, double alpha) const {
     return result;
 }
 
+QList<VekShadow> VekRules::raisedShadows() const {
+    return {VekShadow(QColor::fromRgba(0x24000000), 0, 2, 2),
+            VekShadow(QColor::fromRgba(0x1F000000), 0, 1, 5)};
+}
+
 QColor VekRules::glassFill(const VekTokens &tokens, const QColor &surface, const QColor &fill) const {
     if (!tokens.solid() || fill.alphaF() >= 1)
         return fill;

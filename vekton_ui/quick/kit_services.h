@@ -95,6 +95,8 @@ public:
     // Whether a card (or a group's card) already frames the item.
     Q_INVOKABLE bool insideCard(QQuickItem *item) const;
     Q_INVOKABLE QColor withAlpha(const QColor &color, double alpha) const;
+    // The shadows of a small surface raised two steps above the page (the pull-to-refresh indicator).
+    Q_INVOKABLE QList<VekShadow> raisedShadows() const;
     // The fill laid over the surface when solid tokens ask for opaque panels.
     Q_INVOKABLE QColor glassFill(const VekTokens &tokens, const QColor &surface, const QColor &fill) const;
 };

@@ -52,7 +52,8 @@ class ReplyWatch {
 public:
     ReplyWatch(QNetworkReply &reply, const ZelvanHttpLimits &limits)
         : m_reply(reply)
-        , m_limits(limits) {
+        , m_limits(limits)
+        , m_url(reply.request().url()) {
         m_deadline.setSingleShot(true);
         QObject::connect(&m_deadline, &QTimer::timeout,
                          [this] { fail(u"timed out waiting for the "_qs + m_step); });
@@ -63,9 +64,12 @@ public:
                 enter(u"reply body"_qs, m_limits.body);
         });
         QObject::connect(&reply, &QNetworkReply::readyRead, &m_deadline, [this] { collect(); });
+        // The reply already names the new address when it reports a redirect, so the watch keeps the one
+        // the redirect leaves.
         QObject::connect(&reply, &QNetworkReply::redirected, &m_deadline, [this](const QUrl &to) {
-            if (!isAllowedRedirect(m_reply.url(), to))
+            if (!isAllowedRedirect(m_url, to))
                 return fail(u"refused redirect"_qs);
+            m_url = to;
             enter(u"connection"_qs, m_limits.connect);
             Q_EMIT m_reply.redirectAllowed();
         });
@@ -104,6 +108,7 @@ private:
 
     QNetworkReply &m_reply;
     ZelvanHttpLimits m_limits;
+    QUrl m_url;
     QTimer m_deadline;
     QString m_step;
     QString m_failure;
@@ -125,6 +130,9 @@ QCoro::Task<ZelvanHttpResult> zelvanHttpJson(QString url, QString method, Zelvan
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A call carries only the headers its caller names, so cookies are neither kept nor sent.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
     QByteArray payload;

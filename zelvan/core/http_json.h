@@ -30,7 +30,7 @@ inline constexpr qint64 zelvanMaxReplyBytes = 8 * 1024 * 1024;
 // redirect never leads from https to http. A reply body that is not JSON fails with
 // ZelvanApiError("server_error", "server response unreadable"); every other failure (refused address,
 // connection, TLS, a step over its limit, malformed UTF-8, a body over the size cap) throws
-// std::runtime_error. `body` is sent as "application/json; charset=utf-8".
+// std::runtime_error. `body` is sent as "application/json; charset=utf-8". Cookies are neither kept nor sent.
 QCoro::Task<ZelvanHttpResult> zelvanHttpJson(QString url, QString method, ZelvanHttpHeaders headers,
                                              std::optional<QString> body = std::nullopt,
                                              ZelvanHttpLimits limits = {});
