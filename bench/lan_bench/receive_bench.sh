@@ -34,7 +34,7 @@ disk=$(dd_rate conv=fsync)
 disk_cached=$(dd_rate)
 limit=$(( crypto < disk ? crypto : disk ))
 
-"$bench" serve --data "$work/data" --save "$work/save" --port 0 --accept all \
+"$bench" serve --data "$work/data" --save "$work/save" --port 0 --accept all --no-discovery \
   > "$work/serve.out" 2> "$work/serve.err" &
 serve=$!
 for _ in $(seq 100); do [[ -s "$work/serve.out" ]] && break; sleep 0.1; done

@@ -1,7 +1,9 @@
 #include "bench/lan_bench/serve_command.h"
 
+#include "bench/lan_bench/bench_support.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 
 #include <QCommandLineParser>
@@ -12,24 +14,6 @@
 using namespace transfer;
 
 namespace {
-
-const char *statusName(TransferStatus status) {
-    switch (status) {
-    case TransferStatus::waitingAccept:
-        return "waitingAccept";
-    case TransferStatus::transferring:
-        return "transferring";
-    case TransferStatus::completed:
-        return "completed";
-    case TransferStatus::failed:
-        return "failed";
-    case TransferStatus::cancelled:
-        return "cancelled";
-    case TransferStatus::rejected:
-        return "rejected";
-    }
-    return "?";
-}
 
 const char *stateName(FileTransferState state) {
     switch (state) {
@@ -83,6 +67,7 @@ struct ServeOptions {
     quint16 port = 53317;
     std::optional<QString> pin;
     bool acceptAll = true;
+    bool discovery = true;
 };
 
 std::optional<ServeOptions> parse(const QStringList &arguments) {
@@ -93,18 +78,22 @@ std::optional<ServeOptions> parse(const QStringList &arguments) {
     const QCommandLineOption port(u"port"_qs, u"preferred port"_qs, u"N"_qs, u"53317"_qs);
     const QCommandLineOption pin(u"pin"_qs, u"receive PIN"_qs, u"PIN"_qs);
     const QCommandLineOption accept(u"accept"_qs, u"all or none"_qs, u"MODE"_qs, u"all"_qs);
-    parser.addOptions({data, save, port, pin, accept});
+    const QCommandLineOption noDiscovery(u"no-discovery"_qs, u"neither announce nor answer announcements"_qs);
+    parser.addOptions({data, save, port, pin, accept, noDiscovery});
     if (!parser.parse(QStringList{u"serve"_qs} + arguments) || !parser.isSet(data) || !parser.isSet(save)) {
         std::fprintf(
-            stderr,
-            "usage: lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none]\n");
+            stderr, "usage: lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none] "
+                    "[--no-discovery]\n");
         return std::nullopt;
     }
     const QString mode = parser.value(accept);
     bool portOk = false;
-    ServeOptions options{parser.value(data), parser.value(save), quint16(parser.value(port).toUInt(&portOk)),
+    ServeOptions options{parser.value(data),
+                         parser.value(save),
+                         quint16(parser.value(port).toUInt(&portOk)),
                          parser.isSet(pin) ? std::optional(parser.value(pin)) : std::nullopt,
-                         mode == u"all"_qs};
+                         mode == u"all"_qs,
+                         !parser.isSet(noDiscovery)};
     if (!portOk || (mode != u"all"_qs && mode != u"none"_qs)) {
         std::fprintf(stderr, "serve: --port takes a number and --accept takes all or none\n");
         return std::nullopt;
@@ -112,7 +101,8 @@ std::optional<ServeOptions> parse(const QStringList &arguments) {
     return options;
 }
 
-QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServer> &server) {
+QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServer> &server,
+                           std::unique_ptr<LanDiscoveryService> &discovery) {
     const TlsIdentity identity =
         co_await TlsIdentity::loadOrGenerate(QDir(options.dataDir).filePath(u"tls"_qs));
     const PeerDevice self({.fingerprint = identity.fingerprint(),
@@ -126,6 +116,11 @@ QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServ
         .decideIncoming = [accept = options.acceptAll](const PeerDevice &, const auto &,
                                                        const auto &) { return answer(accept); },
         .identity = identity,
+        .onPeerSeen =
+            [&discovery](const PeerDevice &device) {
+                if (discovery)
+                    discovery->registerPeerFromHttp(device);
+            },
         .onSession = [](const TransferSession &snapshot) { printLine(snapshotLine(snapshot)); },
         .pin = options.pin,
         .port = options.port,
@@ -133,6 +128,15 @@ QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServ
         .self = self});
     server->start();
     printLine(Json{{"port", server->port()}, {"fingerprint", identity.fingerprint()}});
+    if (!options.discovery)
+        co_return;
+    // Announced on the configured port, as the application does, with the port the server got.
+    discovery = std::make_unique<LanDiscoveryService>(options.port);
+    try {
+        discovery->start(self.copyWith({.port = server->port()}));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "serve: discovery: %s\n", error.what());
+    }
 }
 
 } // namespace
@@ -141,9 +145,10 @@ int runServeCommand(const QStringList &arguments) {
     const auto options = parse(arguments);
     if (!options)
         return 2;
+    std::unique_ptr<LanDiscoveryService> discovery;
     std::unique_ptr<LanTransferServer> server;
     bool failed = false;
-    auto started = startServing(*options, server)
+    auto started = startServing(*options, server, discovery)
                        .then([] {},
                              [&failed](const std::exception &error) {
                                  std::fprintf(stderr, "serve: %s\n", error.what());

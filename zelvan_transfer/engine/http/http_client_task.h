@@ -2,7 +2,7 @@
 
 #include "zelvan_transfer/engine/http/http_client.h"
 
-#include <QCoreApplication>
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <coroutine>
 #include <exception>
@@ -15,7 +15,8 @@ namespace transfer {
 
 // Turns a callback-style operation into something a coroutine can co_await. The operation gets a `done`
 // callback, which must be called exactly once; the waiting coroutine then resumes on a later turn of the
-// event loop, never inside the caller of `done`, so the caller may still touch its own state afterwards.
+// event loop of its own thread, never inside the caller of `done`, so the caller may still touch its own
+// state afterwards; `done` may be called from any thread.
 template <typename T>
 class Completion {
 public:
@@ -28,10 +29,10 @@ public:
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> waiting) {
-        m_start([this, waiting](T value) {
+        m_start([this, waiting, loop = QAbstractEventDispatcher::instance()](T value) {
             m_value = std::move(value);
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+                loop, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
         });
     }
 

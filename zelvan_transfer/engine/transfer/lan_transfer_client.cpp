@@ -5,8 +5,8 @@
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 #include "zelvan_transfer/engine/http/http_client_task.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
@@ -99,24 +99,25 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
             shared->errors.resize(items.size());
             shared->left = jobs.size();
             for (const qsizetype index : jobs) {
-                hashWorkers().start([shared, done, index, path = *items.at(index).localPath()] {
-                    std::optional<QString> hex;
-                    QString error;
-                    try {
-                        hex = sha256OfFile(path);
-                    } catch (const std::exception &failure) {
-                        error = textOf(failure);
-                    }
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(),
-                        [shared, done, index, hex, error] {
-                            shared->hashes[index] = hex;
-                            shared->errors[index] = error;
-                            if (--shared->left == 0)
-                                done(shared);
-                        },
-                        Qt::QueuedConnection);
-                });
+                hashWorkers().start(
+                    [loop = currentLoop(), shared, done, index, path = *items.at(index).localPath()] {
+                        std::optional<QString> hex;
+                        QString error;
+                        try {
+                            hex = sha256OfFile(path);
+                        } catch (const std::exception &failure) {
+                            error = textOf(failure);
+                        }
+                        QMetaObject::invokeMethod(
+                            loop,
+                            [shared, done, index, hex, error] {
+                                shared->hashes[index] = hex;
+                                shared->errors[index] = error;
+                                if (--shared->left == 0)
+                                    done(shared);
+                            },
+                            Qt::QueuedConnection);
+                    });
             }
         });
     const std::shared_ptr<HashResults> results = co_await hashed;
@@ -187,19 +188,26 @@ private:
 // The session snapshot of one send and every change to it, each change emitted as a new snapshot.
 class OutgoingSession {
 public:
+    using FileChanges = QList<std::pair<QString, FileTransferProgress::Changes>>;
+
     OutgoingSession(const PeerDevice &target, const QList<TransferFileMeta> &items,
                     std::function<void(const TransferSession &)> onUpdate)
         : m_session(initial(target, items))
+        , m_total(m_session.totalBytes())
         , m_onUpdate(std::move(onUpdate)) {}
 
-    const TransferSession &current() const { return m_session; }
-
-    void setFile(const QString &id, const FileTransferProgress::Changes &changes) {
-        const FileTransferProgress *progress = m_session.progressByFile().find(id);
-        if (!progress)
-            return;
+    // Changes several items in one new snapshot: a send of thousands of small files would otherwise copy
+    // its whole progress map once per item and per change.
+    void setFiles(const FileChanges &changes) {
         OrderedMap<FileTransferProgress> map = m_session.progressByFile();
-        map.insert(id, progress->copyWith(changes));
+        for (const auto &[id, change] : changes) {
+            const FileTransferProgress *progress = map.find(id);
+            if (!progress)
+                continue;
+            const FileTransferProgress changed = progress->copyWith(change);
+            m_transferred += changed.transferredBytes() - progress->transferredBytes();
+            map.insert(id, changed);
+        }
         m_session = m_session.copyWith({.progressByFile = map});
     }
 
@@ -216,15 +224,19 @@ public:
         return m_session;
     }
 
-    // One upload moved bytes: the item's count, and the speed of the whole session.
+    // One upload moved bytes: the item's count, and the speed of the whole session. A report that
+    // changes nothing (the end of a file whose only block was already reported) is not published again.
     void reportBytes(const QString &id, qint64 transferred, double rate) {
-        if (!m_session.progressByFile().find(id))
+        const FileTransferProgress *progress = m_session.progressByFile().find(id);
+        if (!progress ||
+            (progress->transferredBytes() == transferred &&
+             progress->state() == FileTransferState::transferring && m_session.speedBytesPerSec() == rate))
             return;
-        setFile(id, {.transferredBytes = transferred, .state = FileTransferState::transferring});
+        setFiles({{id, {.transferredBytes = transferred, .state = FileTransferState::transferring}}});
         TransferSession::Changes changes{.speedBytesPerSec = rate};
         if (rate > 0)
-            changes.etaSeconds = static_cast<qint64>(
-                std::ceil(static_cast<double>(m_session.totalBytes() - m_session.transferredBytes()) / rate));
+            changes.etaSeconds =
+                static_cast<qint64>(std::ceil(static_cast<double>(m_total - m_transferred) / rate));
         change(changes);
         publish();
     }
@@ -249,6 +261,8 @@ private:
     }
 
     TransferSession m_session;
+    qint64 m_total;
+    qint64 m_transferred = 0;
     std::function<void(const TransferSession &)> m_onUpdate;
 };
 
@@ -453,11 +467,13 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
     switch (answer.status) {
     case 200:
         break;
-    case 204:
+    case 204: {
+        OutgoingSession::FileChanges all;
         for (const TransferFileMeta &item : items)
-            session.setFile(item.id(),
-                            {.transferredBytes = item.size(), .state = FileTransferState::completed});
+            all.append({item.id(), {.transferredBytes = item.size(), .state = FileTransferState::completed}});
+        session.setFiles(all);
         co_return session.end(TransferStatus::completed);
+    }
     case 401:
         throw TransferAuthException(u"PIN required or incorrect"_qs);
     case 403:
@@ -473,17 +489,19 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
 
     QList<TransferFileMeta> uploads;
     QHash<QString, qint64> offsets;
+    OutgoingSession::FileChanges answered;
     for (const TransferFileMeta &item : items) {
         if (!accepted->files().contains(item.id())) {
-            session.setFile(item.id(), {.state = FileTransferState::skipped});
+            answered.append({item.id(), {.state = FileTransferState::skipped}});
             continue;
         }
         const qint64 *offered = accepted->resumeOffsets().find(item.id());
         const qint64 offset = offered && *offered >= 1 && *offered < item.size() ? *offered : 0;
         offsets.insert(item.id(), offset);
-        session.setFile(item.id(), {.transferredBytes = offset});
+        answered.append({item.id(), {.transferredBytes = offset}});
         uploads.append(item);
     }
+    session.setFiles(answered);
     context.sessionId = accepted->sessionId();
     session.change({.sessionId = accepted->sessionId(), .status = TransferStatus::transferring});
     session.publish();
@@ -502,23 +520,26 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
         QList<UploadOutcome> outcomes;
         for (QCoro::Task<UploadOutcome> &upload : running)
             outcomes.append(co_await upload);
+        OutgoingSession::FileChanges results;
         for (qsizetype index = 0; index < group.size(); ++index) {
             const TransferFileMeta &item = group.at(index);
             const UploadOutcome &outcome = outcomes.at(index);
             if (outcome.kind == UploadOutcome::Kind::done) {
-                session.setFile(item.id(), {.transferredBytes = item.size(),
-                                            .state = FileTransferState::completed,
-                                            .savedPath = item.localPath()});
+                results.append({item.id(),
+                                {.transferredBytes = item.size(),
+                                 .state = FileTransferState::completed,
+                                 .savedPath = item.localPath()}});
             } else if (outcome.kind == UploadOutcome::Kind::cancelled || token->isCancelled()) {
                 cancelled = true;
-                session.setFile(item.id(),
-                                {.state = FileTransferState::cancelled, .errorMessage = outcome.error});
+                results.append(
+                    {item.id(), {.state = FileTransferState::cancelled, .errorMessage = outcome.error}});
             } else {
                 failed = true;
-                session.setFile(item.id(),
-                                {.state = FileTransferState::failed, .errorMessage = outcome.error});
+                results.append(
+                    {item.id(), {.state = FileTransferState::failed, .errorMessage = outcome.error}});
             }
         }
+        session.setFiles(results);
         session.publish();
         if (cancelled || failed)
             break;
