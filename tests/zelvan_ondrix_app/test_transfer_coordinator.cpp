@@ -3,6 +3,7 @@
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/services/host_services.h"
+#include "zelvan_transfer/core/pairing/share_target.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/data_protection.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
@@ -619,14 +620,55 @@ private Q_SLOTS:
     }
 
     void quitDuringStartLeavesNothingListening() {
+        // A port that was free a moment ago: after the quit it must still be free.
+        QTcpServer free;
+        QVERIFY(free.listen(QHostAddress::AnyIPv4));
+        const quint16 port = free.serverPort();
+        free.close();
         Device a;
+        test_files::write(a.dataDir() + u"/settings.json"_qs, "{\"port\":" + QByteArray::number(port) + "}");
         auto starting = a.coordinator->start();
+        // The first start waits for its key pair; the quit comes meanwhile.
         waitForTask(a.coordinator->shutdown());
-        waitForTask(std::move(starting));
+        waitForTask(starting);
         QVERIFY(!a.coordinator->selfDevice());
+        QVERIFY(!a.coordinator->startError());
         QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::AnyIPv4, 53317) ||
-                probe.serverError() != QAbstractSocket::AddressInUseError);
+        QVERIFY(probe.listen(QHostAddress::AnyIPv4, port));
+    }
+
+    void probingAnAddressAddsThePeer() {
+        Device a, b;
+        a.start();
+        b.start();
+        const PeerDevice target = a.asPeer();
+        const QString address = u"127.0.0.1:"_qs + QString::number(target.port());
+        const std::optional<PeerDevice> found = waitForTask(b.coordinator->probeAndAddPeer(address));
+        QVERIFY(found);
+        QCOMPARE(found->fingerprint(), target.fingerprint());
+        QCOMPARE(b.coordinator->peers().size(), 1);
+
+        // A pairing link names the device it was made for; another device at that address is not it.
+        const PeerDevice impostor = PeerDevice({.fingerprint = QString(64, u'0'),
+                                                .alias = u"x"_qs,
+                                                .ip = target.ip(),
+                                                .port = target.port(),
+                                                .https = true});
+        QVERIFY(!waitForTask(b.coordinator->probeAndAddPeer(encodePairUri(impostor, std::nullopt))));
+        QVERIFY(waitForTask(b.coordinator->probeAndAddPeer(encodePairUri(target, std::nullopt))));
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->peers().size(), 1, 10000);
+        QVERIFY(!waitForTask(b.coordinator->probeAndAddPeer(u"no address at all"_qs)));
+    }
+
+    void disposeStopsNotifying() {
+        Device a;
+        a.start();
+        QSignalSpy changes(a.coordinator.get(), &TransferCoordinator::changed);
+        a.coordinator->dispose();
+        a.coordinator->addTextItem(u"late"_qs);
+        QTest::qWait(50);
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(a.coordinator->isShutdown());
     }
 };
 
