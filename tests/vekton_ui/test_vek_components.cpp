@@ -617,8 +617,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         QTest::qWait(300);
-        const QStringList outcome =
-            harness->probe().entries.filter(QRegularExpression(u"done|dismissed"_qs));
+        const QStringList outcome = harness->probe().entries.filter(QRegularExpression(u"done|dismissed"_qs));
         QCOMPARE(outcome, expected.isEmpty() ? QStringList() : QStringList{expected});
         QCOMPARE(sheet->property("visible").toBool(), expected.isEmpty());
     }
@@ -643,6 +642,29 @@ private Q_SLOTS:
         QCOMPARE(left->width(), right->width());
         QCOMPARE(left->height(), right->height());
         QVERIFY(left->height() >= 52);
+    }
+
+    void iconActionWithoutPressIgnoresTapsButShowsItsTooltip() {
+        QVERIFY(harness->load(uR"(
+            Row {
+                VekIconAction { objectName: "off"; icon: "\u2026"; tooltip: "More" }
+                VekIconAction { objectName: "on"; icon: "\u21BB"; tooltip: "Refresh"; press: function() { probe.record("refresh") } }
+            })"_qs));
+        QQuickItem *off = harness->find(u"off"_qs);
+        harness->press(off);
+        QCOMPARE(off->childItems().first()->property("pressed").toBool(), false);
+        harness->release(off);
+        harness->click(harness->find(u"on"_qs));
+        QCOMPARE(harness->probe().entries, (QStringList{u"haptic:tap"_qs, u"refresh"_qs}));
+        QCOMPARE(off->findChild<QQuickItem *>(u"vekIconActionIcon"_qs)->property("color").value<QColor>(),
+                 VekThemeController::instance()->tokens().textTertiary());
+
+        QTest::mouseMove(harness->window(), off->mapToScene({22, 22}).toPoint());
+        QObject *tip = nullptr;
+        QTRY_VERIFY((tip = off->findChild<QObject *>(u"vekToolTip"_qs)) && tip->property("visible").toBool());
+        QCOMPARE(tip->property("text").toString(), u"More"_qs);
+        QCOMPARE(evaluate(u"background.color"_qs, tip).value<QColor>(),
+                 VekThemeController::instance()->scheme().inverseSurface);
     }
 
     void reducedMotionOpensDialogsAtOnce() {
