@@ -16,23 +16,8 @@ rm -rf "$work" && mkdir -p "$work/save"
 size=$((1024 * 1024 * 1024))
 head -c "$size" /dev/urandom > "$work/payload.bin"
 
-speed() { # openssl speed -evp ALG at 16 KiB blocks, in MB/s
-  openssl speed -evp "$1" -seconds 2 -bytes 16384 2>/dev/null | awk -v alg="$2" '$1 == alg {sub("k", "", $NF); printf "%.0f", $NF / 1000}'
-}
-aes=$(speed aes-128-gcm AES-128-GCM)
-sha=$(speed sha256 sha256)
-crypto=$(awk -v a="$aes" -v s="$sha" 'BEGIN {printf "%.0f", 1 / (1 / a + 1 / s)}')
-dd_rate() { # MB/s of dd writing a fresh 1 GiB file into the save folder
-  local start end
-  start=$(date +%s.%N)
-  dd if=/dev/zero of="$work/save/dd.bin" bs=1M count=1024 "$@" status=none
-  end=$(date +%s.%N)
-  rm -f "$work/save/dd.bin"
-  awk -v s="$start" -v e="$end" -v n="$size" 'BEGIN {printf "%.0f", n / (e - s) / 1e6}'
-}
-disk=$(dd_rate conv=fsync)
-disk_cached=$(dd_rate)
-limit=$(( crypto < disk ? crypto : disk ))
+source "$root/bench/lan_bench/machine_limit.sh"
+machine_limit "$work/save"
 
 "$bench" serve --data "$work/data" --save "$work/save" --port 0 --accept all --no-discovery \
   > "$work/serve.out" 2> "$work/serve.err" &
