@@ -1,6 +1,7 @@
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/l10n/app_localizations.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 #include <QFile>
 #include <QSslSocket>
@@ -55,6 +56,13 @@ private Q_SLOTS:
         row("not a std::exception", std::make_exception_ptr(42), u"unknown");
 
         // Typed errors: the type decides before any wording.
+        row("the sending client's PIN error",
+            error<transfer::TransferAuthException>(u"PIN required or incorrect"_qs), u"pinRequired");
+        row("the sending client's PIN error naming a time-out",
+            error<transfer::TransferAuthException>(u"timed out"_qs), u"pinRequired");
+        row("a certificate mismatch whose handshake timed out",
+            error<transfer::TransferCertificateException>(u"handshake timed out on the network"_qs),
+            u"certificateMismatch");
         row("TLS handshake naming the network", error<TlsHandshakeException>(u"network timed out"_qs),
             u"certificateMismatch");
         row("time-out whatever its text", error<TransferTimeoutException>(u"connection refused"_qs),

@@ -2,6 +2,7 @@
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 
 #include <QCoro/QCoroSignal>
@@ -327,6 +328,24 @@ private Q_SLOTS:
         }
     }
 
+    void sessionsStillReceivingAreCapped() {
+        Json files = Json::object();
+        files["f"] = fileEntry(u"f"_qs, u"a.bin"_qs, 3);
+        const QByteArray body = serializeJson(Json{{"info", senderInfo()}, {"files", files}});
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), clientOptions());
+        QList<int> statuses;
+        for (int i = 0; i <= LanTransferServer::maxTransferringSessions; ++i) {
+            const auto outcome = start(client, request("POST", "/api/localsend/v2/prepare-upload", body));
+            QTRY_VERIFY(outcome->done);
+            statuses << outcome->status();
+        }
+        QCOMPARE(statuses.count(200), LanTransferServer::maxTransferringSessions);
+        QCOMPARE(statuses.last(), 503);
+        // A finished session frees its place.
+        m_server->cancelSession(m_snapshots.first().sessionId());
+        QCOMPARE(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)})->status(), 200);
+    }
+
     void offersThatNeedNoUpload() {
         // Text only: completed at once, nothing stored, no token.
         QCOMPARE(prepare({textEntry(u"t1"_qs, u"hello"_qs), textEntry(u"t2"_qs, u"你好"_qs)})->status(), 204);
@@ -455,6 +474,50 @@ private Q_SLOTS:
         QCOMPARE(stateOf(u"f"_qs), FileTransferState::cancelled);
         QCOMPARE(*lastSnapshot().progressByFile().find(u"f"_qs)->errorMessage(), u"cancelled"_qs);
         QCOMPARE(lastSnapshot().status(), TransferStatus::cancelled);
+    }
+
+    void saveFolderIsFixedPerUpload() {
+        const QString firstFolder = m_server->saveDir();
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        const auto peer = startPartialUpload(*session);
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::transferring);
+        m_server->updateConfig({.saveDir = m_save->filePath(u"elsewhere"_qs)});
+        peer->write(bytes(100'000).mid(30'000));
+        QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 200"));
+        QCOMPARE(readFile(firstFolder + u"/big.bin"_qs), bytes(100'000));
+        QVERIFY(!QFileInfo::exists(m_save->filePath(u"elsewhere/big.bin"_qs)));
+    }
+
+    void cancelledSessionNeverCompletes() {
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        // The I/O thread is held so that the cancel lands while the last bytes are still being stored.
+        std::atomic<bool> release = false;
+        IoThread::instance().post([&release] {
+            while (!release)
+                QThread::msleep(1);
+        });
+        const auto peer = startPartialUpload(*session);
+        peer->write(bytes(100'000).mid(30'000));
+        QTest::qWait(200);
+        m_server->cancelSession(session->sessionId());
+        release = true;
+        QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 499"));
+        QCOMPARE(lastSnapshot().status(), TransferStatus::cancelled);
+        for (const TransferSession &snapshot : std::as_const(m_snapshots))
+            QVERIFY(snapshot.status() != TransferStatus::completed);
+        QVERIFY(!QFileInfo::exists(m_server->saveDir() + u"/big.bin"_qs));
+        QTRY_VERIFY(partFiles().isEmpty());
+    }
+
+    void serverGoesAwayMidUpload() {
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        const auto peer = startPartialUpload(*session);
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::transferring);
+        const QString folder = m_server->saveDir();
+        delete m_server;
+        m_server = nullptr;
+        QTRY_VERIFY(peer->isClosed());
+        QCOMPARE(QDir(folder).entryList({u".zelvan_resume_*.part"_qs}, QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void secondWriterOfOnePartIsRefused() {

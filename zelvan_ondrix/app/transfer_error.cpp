@@ -2,6 +2,7 @@
 
 #include "zelvan_ondrix/l10n/app_localizations.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 #include <QStringList>
 #include <initializer_list>
@@ -102,6 +103,10 @@ QString lowerText(const std::exception &error) {
 Typed typedError(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
+    } catch (const transfer::TransferCertificateException &e) {
+        return {Origin::certificate, {}, lowerText(e)};
+    } catch (const transfer::TransferAuthException &e) {
+        return {Origin::auth, {}, lowerText(e)};
     } catch (const transfer::TlsHandshakeException &e) {
         return {Origin::certificate, {}, lowerText(e)};
     } catch (const transfer::TransferTimeoutException &e) {

@@ -68,15 +68,20 @@ void AsyncFileWriter::write(QByteArrayView bytes) {
 void AsyncFileWriter::flushBatch() {
     if (m_batch.isEmpty())
         return;
-    IoThread::instance().post([loop = currentLoop(), state = m_state,
-                               bytes = std::exchange(m_batch, QByteArray()), self = QPointer<QObject>(this)] {
+    const QByteArray batch = std::exchange(m_batch, QByteArray());
+    // The hash runs on a thread of its own, beside the write: the two share the bytes, not the time.
+    if (m_state->hash) {
+        IoThread::hashing().post([state = m_state, batch] {
+            if (!state->dropQueued)
+                state->hash->update(batch);
+        });
+    }
+    IoThread::instance().post([loop = currentLoop(), state = m_state, batch, self = QPointer<QObject>(this)] {
         if (state->dropQueued || !state->error.isEmpty())
             return;
-        if (state->hash)
-            state->hash->update(bytes);
-        if (state->file.write(bytes) != bytes.size())
+        if (state->file.write(batch) != batch.size())
             state->error = state->file.errorString();
-        postToLoop(loop, self, [self, size = bytes.size(), error = state->error] {
+        postToLoop(loop, self, [self, size = batch.size(), error = state->error] {
             static_cast<AsyncFileWriter *>(self.data())->onWritten(size, error);
         });
     });
@@ -111,20 +116,43 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
     m_closing = true;
     if (dropQueued)
         m_state->dropQueued = true;
-    IoThread::instance().post(
-        [loop = currentLoop(), state = m_state, self = QPointer<QObject>(this), done = std::move(done)] {
-            if (!state->file.flush() && state->error.isEmpty())
-                state->error = state->file.errorString();
-            state->file.close();
-            std::optional<QString> error;
-            if (!state->error.isEmpty())
-                error = state->error;
-            const QString digest = state->hash && !error ? state->hash->finishHex() : QString();
-            postToLoop(loop, self, [self, done, error, digest] {
-                static_cast<AsyncFileWriter *>(self.data())->m_sha256Hex = digest;
-                done(error);
+    // Done once both the file is closed and, with hashing on, the digest is taken.
+    struct Join {
+        int waiting;
+        std::optional<QString> error;
+        QString digest;
+        Done done;
+    };
+    auto join = std::make_shared<Join>(Join{m_state->hash ? 2 : 1, std::nullopt, QString(), std::move(done)});
+    const auto arrive = [this, join] {
+        if (--join->waiting > 0)
+            return;
+        m_sha256Hex = join->error ? QString() : join->digest;
+        join->done(join->error);
+    };
+    const QPointer<QObject> self(this);
+    QObject *loop = currentLoop();
+    IoThread::instance().post([loop, state = m_state, self, join, arrive] {
+        if (!state->file.flush() && state->error.isEmpty())
+            state->error = state->file.errorString();
+        state->file.close();
+        std::optional<QString> error;
+        if (!state->error.isEmpty())
+            error = state->error;
+        postToLoop(loop, self, [join, arrive, error] {
+            join->error = error;
+            arrive();
+        });
+    });
+    if (m_state->hash) {
+        IoThread::hashing().post([loop, state = m_state, self, join, arrive] {
+            const QString digest = state->hash->finishHex();
+            postToLoop(loop, self, [join, arrive, digest] {
+                join->digest = digest;
+                arrive();
             });
         });
+    }
 }
 
 } // namespace transfer

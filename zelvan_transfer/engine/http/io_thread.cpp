@@ -3,24 +3,38 @@
 namespace transfer {
 
 namespace {
-IoThread *g_instance = nullptr;
-}
+// Receivers of the benchmark run on threads of their own, so the threads may first be asked for anywhere.
+std::once_flag g_startFiles;
+std::once_flag g_startHashing;
+std::once_flag g_stopAtExit;
+std::atomic<IoThread *> g_files = nullptr;
+std::atomic<IoThread *> g_hashing = nullptr;
+} // namespace
 
 IoThread &IoThread::instance() {
-    if (!g_instance) {
-        g_instance = new IoThread;
-        qAddPostRoutine(&IoThread::stop);
-    }
-    return *g_instance;
+    return started(g_startFiles, g_files, "zelvan-io");
+}
+
+IoThread &IoThread::hashing() {
+    return started(g_startHashing, g_hashing, "zelvan-hash");
+}
+
+IoThread &IoThread::started(std::once_flag &once, std::atomic<IoThread *> &slot, const char *name) {
+    std::call_once(once, [&] {
+        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stop); });
+        slot = new IoThread(QString::fromLatin1(name));
+    });
+    return *slot;
 }
 
 void IoThread::stop() {
-    delete std::exchange(g_instance, nullptr);
+    delete g_hashing.exchange(nullptr);
+    delete g_files.exchange(nullptr);
 }
 
-IoThread::IoThread()
+IoThread::IoThread(const QString &name)
     : m_context(new QObject) {
-    m_thread.setObjectName(QStringLiteral("zelvan-io"));
+    m_thread.setObjectName(name);
     m_context->moveToThread(&m_thread);
     m_thread.start();
 }

@@ -5,24 +5,30 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace transfer {
 
-// The one thread that file writes and long hashes run on, so the event loop never waits for the disk.
-// Started on first use; it finishes the tasks it was given and stops when the application object goes.
+// The threads that file writes and long hashes run on, so the event loop never waits for the disk or
+// for SHA-256. Each is started on first use; it finishes the tasks it was given and stops when the
+// application object goes.
 class IoThread {
 public:
-    // Call from the event loop's thread only.
+    // Writes, reads and whole-file hashes.
     static IoThread &instance();
+    // Hashes of bytes that are being written at the same time, beside the writes.
+    static IoThread &hashing();
 
-    // Runs task on the I/O thread; tasks run one after another in the order they were posted.
+    // Runs task on this thread; tasks run one after another in the order they were posted.
     void post(std::function<void()> task);
 
 private:
-    IoThread();
+    explicit IoThread(const QString &name);
     ~IoThread();
+    static IoThread &started(std::once_flag &once, std::atomic<IoThread *> &slot, const char *name);
     static void stop();
     QThread m_thread;
     QObject *m_context;

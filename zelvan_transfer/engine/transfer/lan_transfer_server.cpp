@@ -81,6 +81,8 @@ LanTransferServer::LanTransferServer(Options options, QObject *parent)
 
 LanTransferServer::~LanTransferServer() {
     stop();
+    // Uploads reach into this object's members when they go, so they go first.
+    qDeleteAll(findChildren<IncomingUpload *>(Qt::FindDirectChildrenOnly));
 }
 
 void LanTransferServer::start() {

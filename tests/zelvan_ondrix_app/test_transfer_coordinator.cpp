@@ -1,0 +1,634 @@
+#include "tests/support/test_files.h"
+#include "tests/support/wait_for_task.h"
+#include "zelvan_ondrix/app/transfer_coordinator.h"
+#include "zelvan_ondrix/app/transfer_error.h"
+#include "zelvan_ondrix/services/host_services.h"
+#include "zelvan_transfer/core/protocol/json_value.h"
+#include "zelvan_transfer/core/security/data_protection.h"
+#include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
+#include "zelvan_transfer/engine/web_drop/web_drop_server.h"
+
+#include <QCoro/QCoroTask>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ondrix;
+using namespace transfer;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every file below `root` by its relative path, with a hash of its content.
+QMap<QString, QByteArray> treeOf(const QString &root) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(QDir(root).relativeFilePath(path),
+                    QCryptographicHash::hash(test_files::read(path), QCryptographicHash::Sha256).toHex());
+    }
+    return tree;
+}
+
+// One device: its own home folder (data folder and save folder below it) and its coordinator, which talks
+// only over 127.0.0.1 and runs without discovery.
+class Device {
+public:
+    explicit Device(std::chrono::milliseconds decisionTimeout = 60s, QString home = {})
+        : m_home(home.isEmpty() ? m_ownHome.path() : std::move(home)) {
+        qputenv("HOME", m_home.toUtf8());
+        services = waitForTask(HostServices::load());
+        TransferCoordinator::Options options;
+        options.listLanAddresses = [] { return QList<LanAddressInfo>(); };
+        // Discovery on a port of the system's choice that announces to nobody: peers arrive only through
+        // the server's peer-seen reports.
+        options.makeDiscovery = [](quint16) {
+            DiscoveryEnvironment quiet;
+            quiet.group = QHostAddress::LocalHost;
+            quiet.multicastInterfaces = [] { return QList<QNetworkInterface>(); };
+            quiet.broadcastAddresses = [] { return QList<QHostAddress>(); };
+            return std::make_unique<LanDiscoveryService>(0, quiet);
+        };
+        options.decisionTimeout = decisionTimeout;
+        options.dataProtection = std::make_shared<UserDataProtection>(m_home + u"/keys"_qs);
+        options.hostName = u"studio.local"_qs;
+        coordinator = std::make_unique<TransferCoordinator>(*services, options);
+    }
+
+    // The host services outlive the coordinator, as in the application: queued writes finish first.
+    ~Device() {
+        coordinator.reset();
+        const auto nothing = []() -> QCoro::Task<> { co_return; };
+        waitForTask(services->settingsQueue().run(nothing));
+        waitForTask(services->historyQueue().run(nothing));
+    }
+
+    const QString &home() const { return m_home; }
+    QString dataDir() const { return m_home + u"/.zelvan-ondrix"_qs; }
+    QString saveDir() const { return m_home + u"/Downloads/ZelVanOndrix"_qs; }
+
+    void start() { waitForTask(coordinator->start()); }
+    void setSettings(const TransferSettings::Changes &changes) {
+        waitForTask(coordinator->updateSettings(coordinator->settings().copyWith(changes)));
+    }
+    // How another device on this machine reaches this one.
+    PeerDevice asPeer() const { return coordinator->selfDevice()->copyWith({.ip = u"127.0.0.1"_qs}); }
+
+    QTemporaryDir m_ownHome;
+    QString m_home;
+    std::unique_ptr<HostServices> services;
+    std::unique_ptr<TransferCoordinator> coordinator;
+};
+
+// Where a task started in the background ends: its value or its failure.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr failure;
+    bool finished() const { return value.has_value() || failure; }
+};
+
+template <typename T>
+QCoro::Task<> collectInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
+    try {
+        outcome->value = co_await task;
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+}
+
+template <typename T>
+std::shared_ptr<Outcome<T>> inBackground(QCoro::Task<T> task) {
+    auto outcome = std::make_shared<Outcome<T>>();
+    [[maybe_unused]] const QCoro::Task<> running = collectInto(std::move(task), outcome);
+    return outcome;
+}
+
+// Sends from `from` to `to` and waits for the end of the send; a failed send rethrows its error.
+std::optional<TransferSession> sendAndWait(Device &from, Device &to, QList<TransferFileMeta> items,
+                                           std::optional<QString> pin = std::nullopt) {
+    const auto sending = inBackground(from.coordinator->sendItemsToPeer(to.asPeer(), items, pin));
+    if (!QTest::qWaitFor([&] { return sending->finished(); }, 30000))
+        return std::nullopt;
+    if (sending->failure)
+        std::rethrow_exception(sending->failure);
+    return sending->value;
+}
+
+// Stages `text` on `from` and sends the staged items to `to` in the background, until `to` asks its user.
+std::shared_ptr<Outcome<TransferSession>> sendUntilAsked(Device &from, Device &to, const QString &text) {
+    from.coordinator->addTextItem(text);
+    auto sending = inBackground(from.coordinator->sendStagedToPeer(to.asPeer(), std::nullopt));
+    const qsizetype waiting = to.coordinator->pendingRequests().size();
+    if (!QTest::qWaitFor([&] { return to.coordinator->pendingRequests().size() > waiting; }, 10000))
+        qWarning("the receiver never asked");
+    return sending;
+}
+
+} // namespace
+
+class TestTransferCoordinator : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startDescribesTheOwnDevice() {
+        Device device;
+        // The server speaks only HTTPS, so the device announces it whatever the setting says.
+        test_files::write(device.dataDir() + u"/settings.json"_qs, "{\"enableHttps\":false}");
+        QSignalSpy changes(device.coordinator.get(), &TransferCoordinator::changed);
+        device.start();
+
+        QVERIFY(!device.coordinator->startError());
+        QCOMPARE(device.coordinator->hostName(), u"studio"_qs);
+        const PeerDevice &self = *device.coordinator->selfDevice();
+        QCOMPARE(self.alias(), u"studio"_qs);
+        QCOMPARE(self.ip(), u"127.0.0.1"_qs);
+        QCOMPARE(self.version(), u"2.1"_qs);
+        QCOMPARE(self.deviceModel(), u"linux"_qs);
+        QVERIFY(self.https());
+        QCOMPARE(self.fingerprint(), device.coordinator->tlsIdentity()->fingerprint());
+        QVERIFY(QFileInfo(device.saveDir()).isDir());
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void aFolderAndATextArriveByteIdentical() {
+        Device a, b;
+        a.start();
+        b.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+
+        const QString folder = a.home() + u"/photos"_qs;
+        test_files::write(folder + u"/a.jpg"_qs, QByteArray(70000, 'a'));
+        test_files::write(folder + u"/2024/b.txt"_qs, "bee");
+        test_files::write(folder + u"/2024/deep/empty.bin"_qs, QByteArray());
+        waitForTask(a.coordinator->addFilesFromPaths({folder}));
+        a.coordinator->addTextItem(u"hello 你好"_qs);
+        QCOMPARE(a.coordinator->stagedItems().size(), 4);
+
+        const auto sending = inBackground(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
+        const std::optional<TransferSession> &result = sending->value;
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+        QCOMPARE(result->status(), TransferStatus::completed);
+        QVERIFY(a.coordinator->stagedItems().isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->history().size(), 1, 10000);
+        QCOMPARE(treeOf(b.saveDir() + u"/photos"_qs), treeOf(folder));
+        QCOMPARE(a.coordinator->history().size(), 1);
+        QCOMPARE(a.coordinator->history().first().direction(), TransferDirection::send);
+        const TransferHistoryRecord &received = b.coordinator->history().first();
+        QVERIFY(received.succeeded());
+        QCOMPARE(received.fileCount(), 4);
+        QCOMPARE(received.savedPaths().size(), 3);
+        QCOMPARE(b.coordinator->receiveOutcomeSeq(), 1);
+        QCOMPARE(b.coordinator->receiveOutcome()->fileCount(), 4);
+        QVERIFY(b.coordinator->activeSessions().isEmpty());
+        QVERIFY(a.coordinator->activeSessions().isEmpty());
+    }
+
+    void aTextAloneSetsTheReceivedText() {
+        Device a, b;
+        a.start();
+        b.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        a.coordinator->addTextItem(u"ping"_qs);
+        const auto result = sendAndWait(a, b, a.coordinator->stagedItems());
+        QCOMPARE(result->status(), TransferStatus::completed);
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->receivedTextSeq(), 1, 10000);
+        QCOMPARE(*b.coordinator->lastReceivedText(), u"ping"_qs);
+        QCOMPARE(*b.coordinator->history().first().textPreview(), u"ping"_qs);
+        // No file was saved, so there is nothing to show in the completion overlay.
+        QCOMPARE(b.coordinator->receiveOutcomeSeq(), 0);
+    }
+
+    void autoAcceptMatrix_data() {
+        QTest::addColumn<AutoAcceptMode>("mode");
+        QTest::addColumn<bool>("trustSender");
+        QTest::addColumn<bool>("spoof");
+        QTest::addColumn<bool>("asked");
+
+        QTest::newRow("off asks even a trusted sender") << AutoAcceptMode::off << true << false << true;
+        QTest::newRow("trustedOnly, verified trusted sender")
+            << AutoAcceptMode::trustedOnly << true << false << false;
+        QTest::newRow("trustedOnly, untrusted sender")
+            << AutoAcceptMode::trustedOnly << false << false << true;
+        QTest::newRow("trustedOnly, spoofed trusted fingerprint")
+            << AutoAcceptMode::trustedOnly << true << true << true;
+        QTest::newRow("all") << AutoAcceptMode::all << false << false << false;
+    }
+    void autoAcceptMatrix() {
+        QFETCH(AutoAcceptMode, mode);
+        QFETCH(bool, trustSender);
+        QFETCH(bool, spoof);
+        QFETCH(bool, asked);
+
+        Device a, b, trusted;
+        a.start();
+        b.start();
+        trusted.start();
+        // A spoofing sender claims the fingerprint of the trusted device but presents its own certificate.
+        const QString claimed = spoof ? trusted.coordinator->selfDevice()->fingerprint()
+                                      : a.coordinator->selfDevice()->fingerprint();
+        b.setSettings({.autoAcceptMode = mode,
+                       .trustedFingerprints = trustSender ? QStringList{claimed} : QStringList{}});
+
+        PeerDevice::Fields sender{
+            .fingerprint = claimed,
+            .alias = u"sender"_qs,
+            .version = u"2.1"_qs,
+            .deviceModel = u"linux"_qs,
+            .ip = u"127.0.0.1"_qs,
+            .port = a.coordinator->selfDevice()->port(),
+        };
+        const QSslConfiguration ownCertificate = a.coordinator->tlsIdentity()->toSecurityContext();
+        const LanTransferClient client(
+            ClientCertificate{ownCertificate.localCertificate(), ownCertificate.privateKey()});
+        const QList<TransferFileMeta> items{TransferFileMeta({.id = u"t"_qs,
+                                                              .fileName = u"文本消息.txt"_qs,
+                                                              .size = 2,
+                                                              .fileType = u"text/plain"_qs,
+                                                              .preview = u"hi"_qs})};
+        const auto sending = inBackground(client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
+                                                            .files = items,
+                                                            .onUpdate = {},
+                                                            .pin = std::nullopt,
+                                                            .self = PeerDevice(sender),
+                                                            .target = b.asPeer()}));
+        const std::optional<TransferSession> &result = sending->value;
+        if (asked) {
+            QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
+            b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, false);
+            QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+            QCOMPARE(result->status(), TransferStatus::rejected);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+            QCOMPARE(result->status(), TransferStatus::completed);
+            QVERIFY(b.coordinator->pendingRequests().isEmpty());
+        }
+    }
+
+    void theUserAnswersIncomingRequests_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("trust");
+        QTest::newRow("accept") << true << false;
+        QTest::newRow("accept and trust") << true << true;
+        QTest::newRow("decline") << false << false;
+        QTest::newRow("trust without accept changes nothing") << false << true;
+    }
+    void theUserAnswersIncomingRequests() {
+        QFETCH(bool, accept);
+        QFETCH(bool, trust);
+        Device a, b;
+        a.start();
+        b.start();
+        const auto sending = sendUntilAsked(a, b, u"hi"_qs);
+        const std::optional<TransferSession> &result = sending->value;
+        QCOMPARE(b.coordinator->pendingRequests().size(), 1);
+        // The sender is listed as a peer, from the server's report of it.
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->peers().size(), 1, 10000);
+        QCOMPARE(b.coordinator->peers().first().fingerprint(), a.coordinator->selfDevice()->fingerprint());
+        QVERIFY(!b.coordinator->peers().first().isTrusted());
+        // While the receiver decides, the send is not listed; only its cancel token is held.
+        QVERIFY(a.coordinator->activeSessions().isEmpty());
+        const IncomingRequest &request = *b.coordinator->pendingIncoming();
+        QCOMPARE(request.request.peer().fingerprint(), a.coordinator->selfDevice()->fingerprint());
+
+        b.coordinator->respondToIncoming(request.id, accept, trust);
+        QVERIFY(b.coordinator->pendingRequests().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QCOMPARE(result->status(), accept ? TransferStatus::completed : TransferStatus::rejected);
+        QCOMPARE(a.coordinator->stagedItems().isEmpty(), accept);
+        QCOMPARE(a.coordinator->history().size(), 1);
+        if (!accept)
+            QVERIFY(a.coordinator->history().first().id().startsWith(u"out_"_qs));
+
+        const bool trusted = accept && trust;
+        const QString fingerprint = a.coordinator->selfDevice()->fingerprint();
+        QCOMPARE(b.coordinator->settings().trustedFingerprints().contains(fingerprint), trusted);
+        if (trusted) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                test_files::read(b.dataDir() + u"/settings.json"_qs).contains(fingerprint.toUtf8()), 10000);
+            QCOMPARE(*b.coordinator->settings().trustedAliases().find(fingerprint), u"studio"_qs);
+            // The next request from that device is accepted without asking.
+            a.coordinator->addTextItem(u"again"_qs);
+            QCOMPARE(sendAndWait(a, b, a.coordinator->stagedItems())->status(), TransferStatus::completed);
+        }
+    }
+
+    void twoRequestsAreAnsweredByTheirIds() {
+        Device a, b;
+        a.start();
+        b.start();
+        QList<std::shared_ptr<Outcome<TransferSession>>> sends;
+        for (int i = 0; i < 2; ++i) {
+            const QList<TransferFileMeta> items{TransferFileMeta({.id = u"t"_qs + QString::number(i),
+                                                                  .fileName = u"文本消息.txt"_qs,
+                                                                  .size = 1,
+                                                                  .fileType = u"text/plain"_qs,
+                                                                  .preview = QString::number(i)})};
+            sends << inBackground(a.coordinator->sendItemsToPeer(b.asPeer(), items, std::nullopt));
+            QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), i + 1, 10000);
+        }
+        const QString second = b.coordinator->pendingRequests().at(1).id;
+        b.coordinator->respondToIncoming(second, true);
+        QTRY_VERIFY_WITH_TIMEOUT(sends[1]->finished(), 10000);
+        QCOMPARE(sends[1]->value->status(), TransferStatus::completed);
+        QVERIFY(!sends[0]->finished());
+        QCOMPARE(b.coordinator->pendingRequests().size(), 1);
+        // An answer for a request that is gone changes nothing.
+        b.coordinator->respondToIncoming(second, true, true);
+        QVERIFY(b.coordinator->settings().trustedFingerprints().isEmpty());
+        b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sends[0]->finished(), 10000);
+        QCOMPARE(sends[0]->value->status(), TransferStatus::rejected);
+    }
+
+    void anUnansweredRequestExpires() {
+        Device a, b(300ms);
+        a.start();
+        b.start();
+        const auto sending = sendUntilAsked(a, b, u"hi"_qs);
+        const std::optional<TransferSession> &result = sending->value;
+        QCOMPARE(b.coordinator->pendingRequests().size(), 1);
+        const QString id = b.coordinator->pendingIncoming()->id;
+        QTRY_VERIFY_WITH_TIMEOUT(b.coordinator->pendingRequests().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QCOMPARE(result->status(), TransferStatus::rejected);
+        // A late answer adds no trust.
+        b.coordinator->respondToIncoming(id, true, true);
+        QVERIFY(b.coordinator->settings().trustedFingerprints().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->history().size(), 1, 10000);
+        QVERIFY(!b.coordinator->history().first().succeeded());
+    }
+
+    void thePinPath() {
+        Device a, b;
+        a.start();
+        b.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all, .requirePin = true, .pin = u"4711"_qs});
+        a.coordinator->addTextItem(u"hi"_qs);
+        const QList<TransferFileMeta> items = a.coordinator->stagedItems();
+
+        try {
+            sendAndWait(a, b, items);
+            QFAIL("a send without the PIN must fail");
+        } catch (...) {
+            QCOMPARE(classifyTransferError(std::current_exception()).kind(), TransferErrorKind::pinRequired);
+        }
+        QVERIFY(a.coordinator->activeSessions().isEmpty());
+        QCOMPARE(sendAndWait(a, b, items, u"4711"_qs)->status(), TransferStatus::completed);
+        // A PIN learnt from a pairing link is used when none is given.
+        a.coordinator->peerPins().insert(b.coordinator->selfDevice()->fingerprint(), u"4711"_qs);
+        QCOMPARE(sendAndWait(a, b, items)->status(), TransferStatus::completed);
+    }
+
+    void onlyTheSentItemsLeaveTheStagingList() {
+        Device a, b;
+        a.start();
+        b.start();
+        const auto sending = sendUntilAsked(a, b, u"first"_qs);
+        a.coordinator->addTextItem(u"staged meanwhile"_qs);
+        b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), TransferStatus::completed);
+        QCOMPARE(a.coordinator->stagedItems().size(), 1);
+        QCOMPARE(*a.coordinator->stagedItems().first().preview(), u"staged meanwhile"_qs);
+    }
+
+    void aBatchWithOneDeclineKeepsTheStagedItems() {
+        Device a, b, c;
+        a.start();
+        b.start();
+        c.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        a.coordinator->addTextItem(u"to both"_qs);
+        const auto sending = inBackground(a.coordinator->sendStagedToPeers({b.asPeer(), c.asPeer()}));
+        QTRY_COMPARE_WITH_TIMEOUT(c.coordinator->pendingRequests().size(), 1, 10000);
+        QCOMPARE(a.coordinator->broadcasts().size(), 1);
+        c.coordinator->respondToIncoming(c.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), MultiTargetSendStatus::partialFailure);
+        QVERIFY(a.coordinator->broadcasts().isEmpty());
+        QCOMPARE(a.coordinator->stagedItems().size(), 1);
+        QCOMPARE(a.coordinator->history().size(), 2);
+        QVERIFY(a.coordinator->activeSessions().isEmpty());
+    }
+
+    void webDropTextsAndActivity() {
+        Device a;
+        a.start();
+        QSignalSpy changes(a.coordinator.get(), &TransferCoordinator::changed);
+        waitForTask(a.coordinator->startWebDrop(WebDropMode::receiveFromBrowser, std::nullopt));
+        waitForTask(a.coordinator->startWebDrop(WebDropMode::receiveFromBrowser, std::nullopt));
+        // A new start stops the running server first.
+        QCOMPARE(changes.size(), 4);
+        QVERIFY(a.coordinator->webDropServer());
+
+        QNetworkAccessManager browser;
+        browser.setProxy(QNetworkProxy::NoProxy);
+        QNetworkRequest request(a.coordinator->webDropServer()->urlFor(u"127.0.0.1"_qs).toString() +
+                                u"/text"_qs);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_qs);
+        QNetworkReply *reply = browser.post(request, QByteArray("{\"text\":\"hello\"}"));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        delete reply;
+
+        QTRY_COMPARE_WITH_TIMEOUT(a.coordinator->webDropActivity(), QStringList{u"收到文本 · 5 字"_qs},
+                                  10000);
+        QCOMPARE(*a.coordinator->lastReceivedText(), u"hello"_qs);
+        QCOMPARE(a.coordinator->receivedTextSeq(), 1);
+        const TransferHistoryRecord &record = a.coordinator->history().first();
+        QVERIFY(record.isWebDrop());
+        QVERIFY(record.id().startsWith(u"web_"_qs));
+        QCOMPARE(record.peerAlias(), u"浏览器"_qs);
+        QVERIFY(record.savedPaths().isEmpty());
+
+        waitForTask(a.coordinator->stopWebDrop());
+        QVERIFY(!a.coordinator->webDropServer());
+    }
+
+    void sendingBeforeTheStartFails() {
+        Device a;
+        try {
+            waitForTask(a.coordinator->sendItemsToPeer(
+                PeerDevice({.fingerprint = u"ab"_qs, .ip = u"127.0.0.1"_qs, .port = 9}), {}, std::nullopt));
+            QFAIL("the engine is not started");
+        } catch (...) {
+            QCOMPARE(classifyTransferError(std::current_exception()).kind(),
+                     TransferErrorKind::engineNotReady);
+        }
+    }
+
+    void settingsHistoryAndIdentityPersist() {
+        QTemporaryDir home;
+        QString fingerprint;
+        {
+            Device a, b(60s, home.path());
+            a.start();
+            b.start();
+            fingerprint = b.coordinator->selfDevice()->fingerprint();
+            b.setSettings({.alias = u"Desk"_qs,
+                           .autoAcceptMode = AutoAcceptMode::all,
+                           .requirePin = true,
+                           .pin = u"secret-pin"_qs});
+            for (int i = 0; i < 3; ++i) {
+                a.coordinator->addTextItem(u"text "_qs + QString::number(i));
+                QCOMPARE(sendAndWait(a, b, a.coordinator->stagedItems(), u"secret-pin"_qs)->status(),
+                         TransferStatus::completed);
+                a.coordinator->clearStagedItems();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(test_files::read(b.dataDir() + u"/history.json"_qs).contains("text 2"),
+                                     10000);
+        }
+        const QByteArray settingsText = test_files::read(home.path() + u"/.zelvan-ondrix/settings.json"_qs);
+        QVERIFY(settingsText.contains("\"alias\":\"Desk\""));
+        QVERIFY(!settingsText.contains("secret-pin"));
+
+        Device again(60s, home.path());
+        again.start();
+        QCOMPARE(again.coordinator->selfDevice()->fingerprint(), fingerprint);
+        QCOMPARE(again.coordinator->settings().pin(), u"secret-pin"_qs);
+        QCOMPARE(again.coordinator->selfDevice()->alias(), u"Desk"_qs);
+        QCOMPARE(again.coordinator->history().size(), 3);
+        QCOMPARE(*again.coordinator->history().first().textPreview(), u"text 2"_qs);
+    }
+
+    void theHistoryKeepsTheNewest200() {
+        Device a;
+        Json list = Json::array();
+        for (int i = 0; i < 205; ++i)
+            list.push_back(TransferHistoryRecord({.id = u"r"_qs + QString::number(i)}).toJson());
+        test_files::write(a.dataDir() + u"/history.json"_qs, serializeJson(list));
+        a.start();
+        QCOMPARE(a.coordinator->history().size(), 205);
+        // No cut while loading; the next record cuts the list to the newest 200.
+        Device b;
+        b.start();
+        a.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        b.coordinator->addTextItem(u"x"_qs);
+        sendAndWait(b, a, b.coordinator->stagedItems());
+        QTRY_COMPARE_WITH_TIMEOUT(a.coordinator->history().size(), 200, 10000);
+        QCOMPARE(a.coordinator->history().first().textPreview(), std::optional(u"x"_qs));
+        QCOMPARE(a.coordinator->history().last().id(), u"r198"_qs);
+    }
+
+    void brokenFilesStartWithDefaults_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("history");
+        QTest::newRow("broken text") << QByteArray("{\"alias\":") << QByteArray("[{");
+        QTest::newRow("wrong JSON kinds") << QByteArray("[1,2]") << QByteArray("{\"id\":\"x\"}");
+        QTest::newRow("a value of the wrong type") << QByteArray("{\"port\":\"53317\"}") << QByteArray("7");
+    }
+    void brokenFilesStartWithDefaults() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, history);
+        Device a;
+        test_files::write(a.dataDir() + u"/settings.json"_qs, settings);
+        test_files::write(a.dataDir() + u"/history.json"_qs, history);
+        a.start();
+        QVERIFY(!a.coordinator->startError());
+        QCOMPARE(a.coordinator->settings().autoAcceptMode(), AutoAcceptMode::trustedOnly);
+        QVERIFY(a.coordinator->history().isEmpty());
+        // The unreadable settings are kept beside the file that the next write replaces.
+        a.setSettings({.alias = u"new"_qs});
+        QCOMPARE(test_files::read(a.dataDir() + u"/settings.json.unreadable"_qs), settings);
+    }
+
+    void aHistoryRecordThatDoesNotConvertEndsTheLoading() {
+        Device a;
+        Json list = Json::array();
+        list.push_back(TransferHistoryRecord({.id = u"first"_qs}).toJson());
+        list.push_back(7);
+        list.push_back(TransferHistoryRecord({.id = u"second"_qs}).toJson());
+        list.push_back(Json{{"fileCount", 3.5}});
+        list.push_back(TransferHistoryRecord({.id = u"after"_qs}).toJson());
+        test_files::write(a.dataDir() + u"/history.json"_qs, serializeJson(list));
+        a.start();
+        QCOMPARE(a.coordinator->history().size(), 2);
+        QCOMPARE(a.coordinator->history().at(1).id(), u"second"_qs);
+    }
+
+    void aTakenPortGivesAnotherPort() {
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::AnyIPv4));
+        Device a;
+        test_files::write(a.dataDir() + u"/settings.json"_qs,
+                          "{\"port\":" + QByteArray::number(squatter.serverPort()) + "}");
+        a.start();
+        QVERIFY(!a.coordinator->startError());
+        QCOMPARE(a.coordinator->settings().port(), int(squatter.serverPort()));
+        QVERIFY(a.coordinator->selfDevice()->port() != int(squatter.serverPort()));
+        QVERIFY(a.coordinator->selfDevice()->port() > 0);
+
+        // The announced port is the one that answers.
+        Device b;
+        b.start();
+        b.coordinator->addTextItem(u"hi"_qs);
+        a.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        QCOMPARE(sendAndWait(b, a, b.coordinator->stagedItems())->status(), TransferStatus::completed);
+    }
+
+    void stagingRespectsTheLimitAndNames() {
+        Device a;
+        QTemporaryDir files;
+        for (int i = 0; i < 498; ++i)
+            a.coordinator->addTextItem(u"t"_qs);
+        QCOMPARE(a.coordinator->stagedItems().size(), 498);
+        for (int i = 0; i < 5; ++i)
+            test_files::write(files.path() + u"/photos/2024/"_qs + QString::number(i) + u".jpg"_qs, "x");
+        test_files::write(files.path() + u"/loose.txt"_qs, "y");
+        QFile::link(files.path() + u"/loose.txt"_qs, files.path() + u"/photos/link.txt"_qs);
+        QSignalSpy changes(a.coordinator.get(), &TransferCoordinator::changed);
+        waitForTask(a.coordinator->addFilesFromPaths(
+            {files.path() + u"/photos"_qs, files.path() + u"/loose.txt"_qs}));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(a.coordinator->stagedItems().size(), 500);
+        const TransferFileMeta &staged = a.coordinator->stagedItems().at(498);
+        QVERIFY(staged.fileName().startsWith(u"photos/2024/"_qs));
+        QCOMPARE(staged.fileType(), u"image/jpeg"_qs);
+        QCOMPARE(staged.size(), 1);
+
+        a.coordinator->clearStagedItems();
+        waitForTask(a.coordinator->addFilesFromPaths({files.path() + u"/photos"_qs, u"/nonexistent"_qs}));
+        QCOMPARE(a.coordinator->stagedItems().size(), 5); // the link is not staged
+        a.coordinator->addTextItem(u"中"_qs);
+        QCOMPARE(a.coordinator->stagedItems().last().size(), 3);
+        changes.clear();
+        a.coordinator->addTextItem(QString());
+        QCOMPARE(changes.size(), 0);
+    }
+
+    void shutdownRunsOnceAndStopsListening() {
+        Device a;
+        a.start();
+        const int port = a.coordinator->selfDevice()->port();
+        waitForTask(a.coordinator->shutdown());
+        waitForTask(a.coordinator->shutdown());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::AnyIPv4, quint16(port)));
+    }
+
+    void quitDuringStartLeavesNothingListening() {
+        Device a;
+        auto starting = a.coordinator->start();
+        waitForTask(a.coordinator->shutdown());
+        waitForTask(std::move(starting));
+        QVERIFY(!a.coordinator->selfDevice());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::AnyIPv4, 53317) ||
+                probe.serverError() != QAbstractSocket::AddressInUseError);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferCoordinator)
+#include "test_transfer_coordinator.moc"

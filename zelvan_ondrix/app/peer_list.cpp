@@ -1,0 +1,41 @@
+#include "zelvan_ondrix/app/peer_list.h"
+
+#include <algorithm>
+
+namespace ondrix {
+
+using namespace transfer;
+
+PeerDevice annotatePeer(const PeerDevice &peer, const TransferSettings &settings) {
+    return peer.copyWith({.isTrusted = settings.trustedFingerprints().contains(peer.fingerprint())});
+}
+
+QList<PeerDevice> peersForDisplay(const QList<PeerDevice> &peers, const TransferSettings &settings) {
+    QList<PeerDevice> marked;
+    marked.reserve(peers.size());
+    for (const PeerDevice &peer : peers)
+        marked.append(annotatePeer(peer, settings));
+    std::stable_sort(marked.begin(), marked.end(), [](const PeerDevice &a, const PeerDevice &b) {
+        if (a.isTrusted() != b.isTrusted())
+            return a.isTrusted();
+        return a.alias() < b.alias();
+    });
+    return marked;
+}
+
+bool acceptsWithoutAsking(const TransferSettings &settings, const PeerDevice &sender,
+                          const std::optional<QString> &presentedFingerprint) {
+    switch (settings.autoAcceptMode()) {
+    case AutoAcceptMode::all:
+        return true;
+    case AutoAcceptMode::off:
+        return false;
+    case AutoAcceptMode::trustedOnly:
+        break;
+    }
+    const bool verified = presentedFingerprint && !sender.fingerprint().isEmpty() &&
+                          presentedFingerprint->compare(sender.fingerprint(), Qt::CaseInsensitive) == 0;
+    return verified && settings.trustedFingerprints().contains(sender.fingerprint());
+}
+
+} // namespace ondrix
