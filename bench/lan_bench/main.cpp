@@ -2,12 +2,14 @@
 //   lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none] [--no-discovery]
 //   lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] PATH...
 //   lan_bench loop [--size BYTES] [--files N] [--targets K]
+//   lan_bench webdrop --save DIR --mode send|receive [--pin PIN] [--port N] [--alias NAME] [PATH...]
 // Every command stops cleanly on SIGINT or SIGTERM.
 
 #include "bench/lan_bench/bench_support.h"
 #include "bench/lan_bench/quit_on_signal.h"
 #include "bench/lan_bench/sending_commands.h"
 #include "bench/lan_bench/serve_command.h"
+#include "bench/lan_bench/web_drop_command.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -26,6 +28,7 @@ const NamedCommand commands[] = {
     {"serve", runServeCommand},
     {"send", runSendCommand},
     {"loop", runLoopCommand},
+    {"webdrop", runWebDropCommand},
 };
 
 } // namespace
