@@ -3,6 +3,7 @@
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/services/host_services.h"
+#include "zelvan_transfer/core/pairing/share_target.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/data_protection.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
@@ -191,6 +192,15 @@ private Q_SLOTS:
         QCOMPARE(received.savedPaths().size(), 3);
         QCOMPARE(b.coordinator->receiveOutcomeSeq(), 1);
         QCOMPARE(b.coordinator->receiveOutcome()->fileCount(), 4);
+        QSignalSpy bChanges(b.coordinator.get(), &TransferCoordinator::changed);
+        b.coordinator->dismissReceiveOutcome();
+        b.coordinator->dismissReceiveOutcome();
+        QVERIFY(!b.coordinator->receiveOutcome());
+        QCOMPARE(bChanges.size(), 1);
+        QCOMPARE(b.coordinator->receiveOutcomeSeq(), 1);
+        b.coordinator->clearHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(test_files::read(b.dataDir() + u"/history.json"_qs), QByteArray("[]"),
+                                  10000);
         QVERIFY(b.coordinator->activeSessions().isEmpty());
         QVERIFY(a.coordinator->activeSessions().isEmpty());
     }
@@ -619,14 +629,89 @@ private Q_SLOTS:
     }
 
     void quitDuringStartLeavesNothingListening() {
+        // A port that was free a moment ago: after the quit it must still be free.
+        QTcpServer free;
+        QVERIFY(free.listen(QHostAddress::AnyIPv4));
+        const quint16 port = free.serverPort();
+        free.close();
         Device a;
+        test_files::write(a.dataDir() + u"/settings.json"_qs, "{\"port\":" + QByteArray::number(port) + "}");
         auto starting = a.coordinator->start();
+        // The first start waits for its key pair; the quit comes meanwhile.
         waitForTask(a.coordinator->shutdown());
-        waitForTask(std::move(starting));
+        waitForTask(starting);
         QVERIFY(!a.coordinator->selfDevice());
+        QVERIFY(!a.coordinator->startError());
         QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::AnyIPv4, 53317) ||
-                probe.serverError() != QAbstractSocket::AddressInUseError);
+        QVERIFY(probe.listen(QHostAddress::AnyIPv4, port));
+    }
+
+    void probingAnAddressAddsThePeer() {
+        Device a, b;
+        a.start();
+        b.start();
+        const PeerDevice target = a.asPeer();
+        const QString address = u"127.0.0.1:"_qs + QString::number(target.port());
+        const std::optional<PeerDevice> found = waitForTask(b.coordinator->probeAndAddPeer(address));
+        QVERIFY(found);
+        QCOMPARE(found->fingerprint(), target.fingerprint());
+        QCOMPARE(b.coordinator->peers().size(), 1);
+
+        // A pairing link names the device it was made for; another device at that address is not it.
+        const PeerDevice impostor = PeerDevice({.fingerprint = QString(64, u'0'),
+                                                .alias = u"x"_qs,
+                                                .ip = target.ip(),
+                                                .port = target.port(),
+                                                .https = true});
+        QVERIFY(!waitForTask(b.coordinator->probeAndAddPeer(encodePairUri(impostor, std::nullopt))));
+        QVERIFY(waitForTask(b.coordinator->probeAndAddPeer(encodePairUri(target, std::nullopt))));
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->peers().size(), 1, 10000);
+        QVERIFY(!waitForTask(b.coordinator->probeAndAddPeer(u"no address at all"_qs)));
+
+        // Trusting a listed peer writes the settings and marks it; a second toggle takes both back.
+        waitForTask(b.coordinator->toggleTrustPeer(*found));
+        QVERIFY(b.coordinator->peers().first().isTrusted());
+        QCOMPARE(*b.coordinator->settings().trustedAliases().find(target.fingerprint()), target.alias());
+        QVERIFY(test_files::read(b.dataDir() + u"/settings.json"_qs).contains(target.fingerprint().toUtf8()));
+        waitForTask(b.coordinator->toggleTrustPeer(*found));
+        QVERIFY(!b.coordinator->peers().first().isTrusted());
+        QVERIFY(b.coordinator->settings().trustedFingerprints().isEmpty());
+        QVERIFY(b.coordinator->settings().trustedAliases().isEmpty());
+    }
+
+    void cancellingASendByItsSessionId() {
+        Device a, b;
+        a.start();
+        b.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        const QString big = a.home() + u"/big.bin"_qs;
+        test_files::write(big, QByteArray(9 * 1024 * 1024, 'b'));
+        waitForTask(a.coordinator->addFilesFromPaths({big}));
+        // Cancelled as soon as the receiver's answer lists the send, before any upload starts.
+        TransferCoordinator &sender = *a.coordinator;
+        const auto cancelOnceListed = [&sender](const TransferSession &session) {
+            if (session.status() == TransferStatus::transferring)
+                sender.cancelSession(session.sessionId());
+        };
+        const auto sending = inBackground(a.coordinator->sendItemsToPeer(
+            b.asPeer(), a.coordinator->stagedItems(), std::nullopt, {.onProgress = cancelOnceListed}));
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 30000);
+        QCOMPARE(sending->value->status(), TransferStatus::cancelled);
+        QCOMPARE(a.coordinator->stagedItems().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->history().size(), 1, 10000);
+        QVERIFY(!b.coordinator->history().first().succeeded());
+        QVERIFY(b.coordinator->activeSessions().isEmpty());
+    }
+
+    void disposeStopsNotifying() {
+        Device a;
+        a.start();
+        QSignalSpy changes(a.coordinator.get(), &TransferCoordinator::changed);
+        a.coordinator->dispose();
+        a.coordinator->addTextItem(u"late"_qs);
+        QTest::qWait(50);
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(a.coordinator->isShutdown());
     }
 };
 

@@ -309,6 +309,12 @@ QCoro::Task<> TransferCoordinator::removeTrustedFingerprint(QString fingerprint)
     co_await updating;
 }
 
+void TransferCoordinator::dispose() {
+    // Listeners go first: the shutdown's own notifications reach nobody.
+    disconnect(this, &TransferCoordinator::changed, nullptr, nullptr);
+    detach(shutdown(), "shutting the transfer engine down");
+}
+
 QCoro::Task<> TransferCoordinator::shutdown() {
     if (m_isShutdown)
         co_return;

@@ -114,6 +114,8 @@ public:
     QCoro::Task<> toggleTrustPeer(transfer::PeerDevice peer);
     QCoro::Task<> removeTrustedFingerprint(QString fingerprint);
     QCoro::Task<> shutdown();
+    // Shuts down without waiting and tells nobody of any later change.
+    void dispose();
 
     // Incoming requests, sessions and history.
     // Answers the request `requestId`; an unknown (answered or expired) id changes nothing.

@@ -55,7 +55,9 @@ bool AsyncFileWriter::isFull() const {
 void AsyncFileWriter::write(QByteArrayView bytes) {
     if (m_closing || m_failed || bytes.isEmpty())
         return;
-    m_pending += bytes.size();
+    // With hashing on, a byte is pending until it is both written and hashed, so neither queue grows
+    // without bound when its thread falls behind.
+    m_pending += bytes.size() * (m_state->hash ? 2 : 1);
     if (isFull())
         m_wasFull = true;
     if (m_batch.capacity() < kBatch)
@@ -71,10 +73,14 @@ void AsyncFileWriter::flushBatch() {
     const QByteArray batch = std::exchange(m_batch, QByteArray());
     // The hash runs on a thread of its own, beside the write: the two share the bytes, not the time.
     if (m_state->hash) {
-        IoThread::hashing().post([state = m_state, batch] {
-            if (!state->dropQueued)
-                state->hash->update(batch);
-        });
+        IoThread::hashing().post(
+            [loop = currentLoop(), state = m_state, batch, self = QPointer<QObject>(this)] {
+                if (!state->dropQueued)
+                    state->hash->update(batch);
+                postToLoop(loop, self, [self, size = batch.size()] {
+                    static_cast<AsyncFileWriter *>(self.data())->onWritten(size, QString());
+                });
+            });
     }
     IoThread::instance().post([loop = currentLoop(), state = m_state, batch, self = QPointer<QObject>(this)] {
         if (state->dropQueued || !state->error.isEmpty())

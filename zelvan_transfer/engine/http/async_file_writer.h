@@ -27,7 +27,7 @@ public:
     ~AsyncFileWriter() override;
 
     void write(QByteArrayView bytes);
-    // Bytes handed over and not yet written.
+    // Bytes handed over and not yet written (counted twice with hashing on: once for the hash).
     qint64 pendingBytes() const { return m_pending; }
     bool isFull() const;
 
