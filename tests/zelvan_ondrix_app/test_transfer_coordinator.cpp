@@ -192,6 +192,15 @@ private Q_SLOTS:
         QCOMPARE(received.savedPaths().size(), 3);
         QCOMPARE(b.coordinator->receiveOutcomeSeq(), 1);
         QCOMPARE(b.coordinator->receiveOutcome()->fileCount(), 4);
+        QSignalSpy bChanges(b.coordinator.get(), &TransferCoordinator::changed);
+        b.coordinator->dismissReceiveOutcome();
+        b.coordinator->dismissReceiveOutcome();
+        QVERIFY(!b.coordinator->receiveOutcome());
+        QCOMPARE(bChanges.size(), 1);
+        QCOMPARE(b.coordinator->receiveOutcomeSeq(), 1);
+        b.coordinator->clearHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(test_files::read(b.dataDir() + u"/history.json"_qs), QByteArray("[]"),
+                                  10000);
         QVERIFY(b.coordinator->activeSessions().isEmpty());
         QVERIFY(a.coordinator->activeSessions().isEmpty());
     }
@@ -658,6 +667,40 @@ private Q_SLOTS:
         QVERIFY(waitForTask(b.coordinator->probeAndAddPeer(encodePairUri(target, std::nullopt))));
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->peers().size(), 1, 10000);
         QVERIFY(!waitForTask(b.coordinator->probeAndAddPeer(u"no address at all"_qs)));
+
+        // Trusting a listed peer writes the settings and marks it; a second toggle takes both back.
+        waitForTask(b.coordinator->toggleTrustPeer(*found));
+        QVERIFY(b.coordinator->peers().first().isTrusted());
+        QCOMPARE(*b.coordinator->settings().trustedAliases().find(target.fingerprint()), target.alias());
+        QVERIFY(test_files::read(b.dataDir() + u"/settings.json"_qs).contains(target.fingerprint().toUtf8()));
+        waitForTask(b.coordinator->toggleTrustPeer(*found));
+        QVERIFY(!b.coordinator->peers().first().isTrusted());
+        QVERIFY(b.coordinator->settings().trustedFingerprints().isEmpty());
+        QVERIFY(b.coordinator->settings().trustedAliases().isEmpty());
+    }
+
+    void cancellingASendByItsSessionId() {
+        Device a, b;
+        a.start();
+        b.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        const QString big = a.home() + u"/big.bin"_qs;
+        test_files::write(big, QByteArray(9 * 1024 * 1024, 'b'));
+        waitForTask(a.coordinator->addFilesFromPaths({big}));
+        // Cancelled as soon as the receiver's answer lists the send, before any upload starts.
+        TransferCoordinator &sender = *a.coordinator;
+        const auto cancelOnceListed = [&sender](const TransferSession &session) {
+            if (session.status() == TransferStatus::transferring)
+                sender.cancelSession(session.sessionId());
+        };
+        const auto sending = inBackground(a.coordinator->sendItemsToPeer(
+            b.asPeer(), a.coordinator->stagedItems(), std::nullopt, {.onProgress = cancelOnceListed}));
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 30000);
+        QCOMPARE(sending->value->status(), TransferStatus::cancelled);
+        QCOMPARE(a.coordinator->stagedItems().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->history().size(), 1, 10000);
+        QVERIFY(!b.coordinator->history().first().succeeded());
+        QVERIFY(b.coordinator->activeSessions().isEmpty());
     }
 
     void disposeStopsNotifying() {
