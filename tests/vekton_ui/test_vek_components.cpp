@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -27,6 +28,27 @@ class TestVekComponents : public QObject {
 
 private:
     QmlHarness *harness = nullptr;
+
+    // Loads a page whose open() runs the given code, and opens it; `page`, `report` and `probe` are in
+    // scope there.
+    bool openOnPage(const QString &code, const QString &members = {}, QSize size = QSize(480, 640)) {
+        const QString scene = uR"(
+            Item {
+                id: page
+                objectName: "page"
+                anchors.fill: parent
+                function report(value, answered) { probe.record(answered ? "done:" + value : "dismissed") }
+                function open() { %1 }
+                %2
+            })"_qs;
+        return harness->load(scene.arg(code, members), size) &&
+               QMetaObject::invokeMethod(harness->find(u"page"_qs), "open");
+    }
+
+    void type(const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(harness->window(), *c);
+    }
 
     QVariant evaluate(const QString &expression, QObject *scope = nullptr) {
         if (!scope)
@@ -245,9 +267,11 @@ private Q_SLOTS:
                 VekSwitchRow { icon: "B"; title: "Second"; value: false }
                 Item { property bool vekPaddingWrapper: true; width: parent.width; height: 56
                        VekNavRow { title: "Third" } }
+                VekListTile { title: "Plain tile" }
+                VekSelectRow { icon: "C"; title: "Choice"; value: 1; options: [{ value: 1, label: "One" }] }
             })"_qs));
         const QVariantList dividers = harness->find(u"group"_qs)->property("dividers").toList();
-        QCOMPARE(dividers, (QVariantList{-1.0, 16.0, -1.0, -1.0, 72.0}));
+        QCOMPARE(dividers, (QVariantList{-1.0, 16.0, -1.0, -1.0, 72.0, 72.0, 72.0}));
     }
 
     void listItemBringsACardOnlyOutsideCards() {
@@ -451,6 +475,174 @@ private Q_SLOTS:
         evaluate(u"settle()"_qs, refresh);
         QTRY_VERIFY(!refresh->property("refreshing").toBool());
         QVERIFY(!spinner->isVisible());
+    }
+
+    void selectRowReportsAChosenValueOnly_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("removeRowFirst");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("another option") << u"vekSheetChoice2"_qs << false << QStringList{u"changed:2"_qs};
+        QTest::newRow("the current option") << u"vekSheetChoice1"_qs << false << QStringList{u"changed:1"_qs};
+        QTest::newRow("cancel") << u"vekSheetCancel"_qs << false << QStringList();
+        QTest::newRow("row gone meanwhile") << u"vekSheetChoice2"_qs << true << QStringList();
+    }
+
+    void selectRowReportsAChosenValueOnly() {
+        QFETCH(QString, target);
+        QFETCH(bool, removeRowFirst);
+        QFETCH(QStringList, expected);
+        QVERIFY(harness->load(uR"(
+            Loader {
+                objectName: "holder"
+                width: parent.width
+                sourceComponent: VekGroup {
+                    VekSelectRow { objectName: "row"; icon: "A"; title: "Auto accept"; cancelLabel: "Cancel"
+                                   value: 1
+                                   options: [{ value: 0, label: "Off" }, { value: 1, label: "Trusted only" },
+                                             { value: 2, label: "Everyone" }]
+                                   change: function(v) { probe.record("changed:" + v) } }
+                }
+            })"_qs));
+        QCOMPARE(harness->find(u"row"_qs)->property("value").toInt(), 1);
+        QCOMPARE(harness->find(u"vekSelectRowNav"_qs)->property("value").toString(), u"Trusted only"_qs);
+        harness->click(harness->find(u"vekSelectRowNav"_qs));
+        QTRY_VERIFY(harness->find(target) && harness->find(target)->isVisible());
+        QTest::qWait(300); // let the opening transition end
+        // The sheet is titled like the row and marks the current choice.
+        const auto checks = harness->findAll(u"vekSheetCheck"_qs);
+        QCOMPARE(checks.size(), 3);
+        QVERIFY(!checks.at(0)->isVisible() && checks.at(1)->isVisible() && !checks.at(2)->isVisible());
+        harness->probe().entries.clear();
+        if (removeRowFirst) {
+            harness->find(u"holder"_qs)->setProperty("active", false);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (harness->find(target))
+            harness->click(harness->find(target));
+        QTest::qWait(50);
+        QCOMPARE(harness->probe().entries.filter(u"changed"_qs), expected);
+    }
+
+    void selectRowWithoutAMatchingOptionShowsNoValue() {
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                width: parent.width
+                VekSelectRow { icon: "A"; title: "Language"; value: "fr"; cancelLabel: "Cancel"
+                               options: [{ value: "en", label: "English" }, { value: "zh", label: "中文" }]
+                               change: function(v) {} }
+            })"_qs));
+        QCOMPARE(harness->find(u"vekSelectRowNav"_qs)->property("value").toString(), QString());
+        harness->click(harness->find(u"vekSelectRowNav"_qs));
+        QTRY_COMPARE(harness->findAll(u"vekSheetCheck"_qs).size(), 2);
+        for (QQuickItem *check : harness->findAll(u"vekSheetCheck"_qs))
+            QVERIFY(!check->isVisible());
+    }
+
+    void promptSubmitsFromTheKeyboardOnlyInItsLastField() {
+        QVERIFY(openOnPage(uR"(
+            VekOverlays.showPrompt(page, { title: "Pair", confirmLabel: "OK", cancelLabel: "Cancel",
+                                           fields: [{ label: "Address" }, { label: "PIN", obscure: true }] },
+                                   function(texts, answered) { report(texts && texts.join("|"), answered) }))"_qs));
+        QTRY_VERIFY(harness->find(u"vekPromptInput1"_qs) &&
+                    harness->find(u"vekPromptInput1"_qs)->isVisible());
+        QQuickItem *first = harness->find(u"vekPromptInput0"_qs);
+        QQuickItem *second = harness->find(u"vekPromptInput1"_qs);
+        const auto editor = [](QQuickItem *input) { return input->property("editor").value<QQuickItem *>(); };
+        QTRY_VERIFY(editor(first)->hasActiveFocus());
+        QCOMPARE(editor(first)->property("maximumLength").toInt(), 255);
+        QCOMPARE(evaluate(u"EnterKey.type"_qs, editor(first)).toInt(), int(Qt::EnterKeyNext));
+        QCOMPARE(evaluate(u"EnterKey.type"_qs, editor(second)).toInt(), int(Qt::EnterKeyDone));
+
+        type("192.168.0.2");
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QVERIFY(editor(second)->hasActiveFocus());
+        QCOMPARE(harness->probe().entries, QStringList());
+        type("0042");
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTRY_COMPARE(harness->probe().entries, QStringList{u"done:192.168.0.2|0042"_qs});
+    }
+
+    void textInputGivesUpTheFocusOnAPressOutside() {
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                VekTextInput { objectName: "input"; label: "Name"; obscure: true; autofocus: true }
+                Rectangle { objectName: "elsewhere"; width: parent.width; height: 200; color: "transparent"
+                            MouseArea { anchors.fill: parent } }
+            })"_qs));
+        QQuickItem *input = harness->find(u"input"_qs);
+        QQuickItem *editor = input->property("editor").value<QQuickItem *>();
+        QTRY_VERIFY(editor->hasActiveFocus());
+        // The eye button belongs to the input: the text shows, the focus stays.
+        harness->click(harness->find(u"vekTextInputEye"_qs));
+        QCOMPARE(input->property("hidden").toBool(), false);
+        QVERIFY(editor->hasActiveFocus());
+        // A press that another item takes still counts.
+        harness->click(harness->find(u"elsewhere"_qs));
+        QVERIFY(!editor->hasActiveFocus());
+    }
+
+    void sheetFinishesWithWhatItsContentGives_data() {
+        QTest::addColumn<bool>("barrierDismissible");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("content answers") << true << u"answer"_qs << u"done:picked"_qs;
+        QTest::newRow("barrier closes") << true << u"barrier"_qs << u"dismissed"_qs;
+        QTest::newRow("barrier ignored") << false << u"barrier"_qs << QString();
+    }
+
+    void sheetFinishesWithWhatItsContentGives() {
+        QFETCH(bool, barrierDismissible);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        QVERIFY(openOnPage(uR"(
+            VekOverlays.showSheet(page, { barrierDismissible: %1, maxHeightFactor: 0.5, scrollable: true,
+                                          body: content }, report))"_qs.arg(barrierDismissible),
+                           uR"(
+            Component {
+                id: content
+                Column {
+                    width: parent.width
+                    VekButton { objectName: "answer"; label: "Pick"; press: function() { sheet.finish("picked") } }
+                    Repeater { model: 30; Text { required property int index; text: "Line " + index; height: 30 } }
+                }
+            })"_qs));
+        QTRY_VERIFY(harness->find(u"answer"_qs) && harness->find(u"answer"_qs)->isVisible());
+        QTest::qWait(300);
+        // Longer than half the window: it stops there and scrolls.
+        QObject *sheet = harness->window()->findChild<QObject *>(u"vekSheet"_qs);
+        QCOMPARE(sheet->property("height").toDouble(), 320.0);
+        if (action == u"answer"_qs)
+            harness->click(harness->find(u"answer"_qs));
+        else
+            QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::qWait(300);
+        const QStringList outcome =
+            harness->probe().entries.filter(QRegularExpression(u"done|dismissed"_qs));
+        QCOMPARE(outcome, expected.isEmpty() ? QStringList() : QStringList{expected});
+        QCOMPARE(sheet->property("visible").toBool(), expected.isEmpty());
+    }
+
+    void dialogBodyScrollsAndActionsShareTheRow() {
+        QVERIFY(openOnPage(uR"(
+            VekOverlays.showDialog(page, { title: "Licence", message: "Long text. ".repeat(300),
+                actions: [{ label: "Decline", value: 0 },
+                          { label: "Accept and remember this choice", value: 1, tone: VekDialogTone.Primary }] },
+                null))"_qs,
+                           {}, QSize(480, 400)));
+        QTRY_VERIFY(harness->find(u"vekDialogAction1"_qs) &&
+                    harness->find(u"vekDialogAction1"_qs)->isVisible());
+        QTest::qWait(300);
+        QObject *dialog = harness->window()->findChild<QObject *>(u"vekDialog"_qs);
+        QQuickItem *body = harness->find(u"vekDialogBody"_qs);
+        QVERIFY(dialog->property("height").toDouble() <= 400 - 48);
+        QVERIFY(body->property("interactive").toBool());
+        QQuickItem *left = harness->find(u"vekDialogAction0"_qs);
+        QQuickItem *right = harness->find(u"vekDialogAction1"_qs);
+        QVERIFY(left->mapToScene({}).x() < right->mapToScene({}).x());
+        QCOMPARE(left->width(), right->width());
+        QCOMPARE(left->height(), right->height());
+        QVERIFY(left->height() >= 52);
     }
 
     void reducedMotionOpensDialogsAtOnce() {

@@ -11,7 +11,7 @@ namespace {
 const QString gallery = uR"(
     VekAdaptiveScaffold {
         anchors.fill: parent
-        destinations: [{ icon: "\u21C5", label: "Transfer" }, { icon: "\u2302", label: "Web Drop" },
+        destinations: [{ icon: "\u21C5", label: "Transfer", selected: "\u21F5" }, { icon: "\u2302", label: "Web Drop" },
                        { icon: "\u2630", label: "History" }, { icon: "\u2699", label: "设置" }]
         selectedIndex: 0
         selectDestination: function(i) {}
@@ -19,7 +19,7 @@ const QString gallery = uR"(
             anchors.fill: parent
             title: "Components · 组件"
             maxWidth: 680
-            bottomPadding: 96
+            bottomPadding: 32
             actions: [VekIconAction { icon: "\u21BB"; tooltip: "Refresh"; press: function() {} },
                       VekIconAction { icon: "\u2026"; tooltip: "More" }]
             Item { width: parent.width; height: 8 }
@@ -34,7 +34,7 @@ const QString gallery = uR"(
                 VekNavRow { icon: "\u270E"; title: "Device name"; value: "Ondrix-PC"; tap: function() {} }
                 VekSwitchRow { icon: "\u2605"; title: "Keep in tray"; subtitle: "Receive while the window is closed"
                                value: true; change: function(v) {} }
-                VekSelectRow { icon: "\u2691"; title: "Auto accept"; current: 1; cancelLabel: "Cancel"
+                VekSelectRow { icon: "\u2691"; title: "Auto accept"; value: 1; cancelLabel: "Cancel"
                                options: [{ value: 0, label: "Off" }, { value: 1, label: "Trusted only" }]
                                change: function(v) {} }
                 VekNavRow { icon: "\u2709"; title: "Disabled row"; value: "—" }

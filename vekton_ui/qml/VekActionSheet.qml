@@ -24,6 +24,8 @@ Popup {
     padding: 12
     topPadding: 0
     background: null
+    // Room for the choices above the gap and the cancel panel.
+    readonly property real maxChoicesHeight: (parent ? parent.height : 640) - bottomPadding - 8 - 54
 
     enter: Transition {
         NumberAnimation { property: "y"; from: root.parent ? root.parent.height : 0; duration: VekMotion.duration(240); easing.type: Easing.OutCubic }
@@ -52,65 +54,74 @@ Popup {
             xAxis.enabled: false
             onActiveChanged: if (!active && centroid.scenePosition.y - centroid.scenePressPosition.y > 60) root.close()
         }
+        // The choices scroll when they are taller than the window leaves room for.
         VekGlass {
             Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(choices.implicitHeight, root.maxChoicesHeight)
             radius: 18
             shadows: VekContext.tokens.shadowLarge
-            implicitHeight: choices.implicitHeight
-            ColumnLayout {
-                id: choices
-                width: parent.width
-                spacing: 0
-                VekText {
-                    Layout.fillWidth: true
-                    Layout.margins: 16
-                    horizontalAlignment: Text.AlignHCenter
-                    text: root.title
-                    color: VekContext.tokens.textSecondary
-                }
-                Repeater {
-                    model: root.actions
-                    delegate: ColumnLayout {
-                        id: choice
-                        required property var modelData
-                        required property int index
+            Flickable {
+                objectName: "vekSheetChoices"
+                anchors.fill: parent
+                contentHeight: choices.implicitHeight
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ColumnLayout {
+                    id: choices
+                    width: parent.width
+                    spacing: 0
+                    VekText {
                         Layout.fillWidth: true
-                        spacing: 0
-                        Rectangle {
+                        Layout.margins: 16
+                        horizontalAlignment: Text.AlignHCenter
+                        text: root.title
+                        color: VekContext.tokens.textSecondary
+                    }
+                    Repeater {
+                        model: root.actions
+                        delegate: ColumnLayout {
+                            id: choice
+                            required property var modelData
+                            required property int index
                             Layout.fillWidth: true
-                            implicitHeight: 0.5
-                            color: Vek.theme.divider
-                        }
-                        Item {
-                            objectName: "vekSheetChoice" + choice.index
-                            Layout.fillWidth: true
-                            implicitHeight: Math.max(54, row.implicitHeight + 24)
+                            spacing: 0
                             Rectangle {
-                                anchors.fill: parent
-                                color: Vek.theme.highlight
-                                visible: choiceTap.pressed
+                                Layout.fillWidth: true
+                                implicitHeight: 0.5
+                                color: Vek.theme.divider
                             }
-                            Row {
-                                id: row
-                                anchors.centerIn: parent
-                                spacing: 6
-                                VekText {
-                                    text: choice.modelData.label
-                                    role: Vek.theme.titleMedium
-                                    font.weight: choice.modelData.selected ? 600 : 500
-                                    color: choice.modelData.selected ? Vek.scheme.primary : Vek.scheme.onSurface
+                            Item {
+                                objectName: "vekSheetChoice" + choice.index
+                                Layout.fillWidth: true
+                                implicitHeight: Math.max(54, row.implicitHeight + 24)
+                                Rectangle {
+                                    anchors.fill: parent
+                                    color: Vek.theme.highlight
+                                    visible: choiceTap.pressed
                                 }
-                                VekIcon {
-                                    objectName: "vekSheetCheck"
-                                    visible: choice.modelData.selected === true
-                                    icon: "\u{2713}"
-                                    size: 20
-                                    color: Vek.scheme.primary
+                                Row {
+                                    id: row
+                                    anchors.centerIn: parent
+                                    spacing: 6
+                                    VekText {
+                                        text: choice.modelData.label
+                                        role: Vek.theme.titleMedium
+                                        font.weight: choice.modelData.selected ? 600 : 500
+                                        color: choice.modelData.selected ? Vek.scheme.primary : Vek.scheme.onSurface
+                                    }
+                                    VekIcon {
+                                        objectName: "vekSheetCheck"
+                                        visible: choice.modelData.selected === true
+                                        icon: "\u{2713}"
+                                        size: 20
+                                        color: Vek.scheme.primary
+                                    }
                                 }
-                            }
-                            TapHandler {
-                                id: choiceTap
-                                onTapped: root.pick(choice.modelData.value)
+                                TapHandler {
+                                    id: choiceTap
+                                    onTapped: root.pick(choice.modelData.value)
+                                }
                             }
                         }
                     }

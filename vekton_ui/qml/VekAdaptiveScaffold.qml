@@ -1,9 +1,11 @@
 import QtQuick
 import VektonUi.Native
+import QtQuick.Controls
 import QtQuick.Layouts
 
 // The top-level scaffold: the floating tab bar on narrow windows, a navigation rail on wide ones.
-// The body is one item for both layouts, so every tab keeps its state across a switch.
+// destinations: [{icon, label, selected}] as for the tab bar. The body is one item for both layouts, so
+// every tab keeps its state across a switch; it ends above the tab bar.
 Item {
     id: root
 
@@ -65,7 +67,7 @@ Item {
                     }
                     VekIcon {
                         anchors.centerIn: parent
-                        icon: destination.selected ? (destination.modelData.selectedIcon || destination.modelData.icon)
+                        icon: destination.selected ? (destination.modelData.selected || destination.modelData.icon)
                                                    : destination.modelData.icon
                         size: 24
                         color: destination.selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
@@ -77,6 +79,11 @@ Item {
                                 root.selectDestination(destination.index)
                         }
                     }
+                    HoverHandler {
+                        id: hover
+                    }
+                    ToolTip.visible: hover.hovered
+                    ToolTip.text: modelData.label
                 }
             }
         }
@@ -87,9 +94,10 @@ Item {
         anchors.left: rail.right
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.bottom: parent.bottom
+        anchors.bottom: root.compact ? tabBar.top : parent.bottom
     }
     VekTabBar {
+        id: tabBar
         objectName: "vekScaffoldTabBar"
         visible: root.compact
         anchors.bottom: parent.bottom

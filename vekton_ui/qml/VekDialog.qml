@@ -20,9 +20,13 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Takes the keyboard focus, so that a prompt's first input has it at once.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    readonly property real maxHeight: (parent ? parent.height : 600) - 48
+
     width: Math.min(324, (parent ? parent.width : 400) - 64)
-    height: Math.min(implicitHeight, (parent ? parent.height : 600) - 48)
+    height: Math.min(implicitHeight, maxHeight)
     padding: 0
     background: null
 
@@ -37,7 +41,9 @@ Popup {
     }
     exit: Transition {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: VekMotion.duration(240) }
-        NumberAnimation { property: "scale"; from: 1; to: 0.92; duration: VekMotion.duration(240); easing.type: Easing.InCubic }
+        // The toolkit's ease-in curve.
+        NumberAnimation { property: "scale"; from: 1; to: 0.92; duration: VekMotion.duration(240)
+                          easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 1, 1, 1, 1] }
     }
 
     function choose(index) {
@@ -69,34 +75,48 @@ Popup {
             width: parent.width
             spacing: 0
 
-            ColumnLayout {
+            // The body scrolls when it is taller than the window leaves room for.
+            Flickable {
+                id: body
+                objectName: "vekDialogBody"
                 Layout.fillWidth: true
-                Layout.margins: 24
-                spacing: 0
-                VekText {
-                    Layout.fillWidth: true
-                    text: root.title
-                    role: Vek.theme.titleMedium
-                    font.weight: 700
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideNone
-                }
-                VekText {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 12
-                    visible: root.message.length > 0
-                    text: root.message
-                    color: VekContext.tokens.textSecondary
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideNone
-                }
-                Loader {
-                    id: contentLoader
-                    Layout.fillWidth: true
-                    Layout.topMargin: root.message.length > 0 ? 16 : 12
-                    active: root.content !== null
-                    visible: active
-                    sourceComponent: root.content
+                Layout.preferredHeight: Math.min(contentHeight, root.maxHeight - 0.5 - actionRow.implicitHeight)
+                contentHeight: bodyColumn.implicitHeight + 48
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ColumnLayout {
+                    id: bodyColumn
+                    x: 24
+                    y: 24
+                    width: body.width - 48
+                    spacing: 0
+                    VekText {
+                        Layout.fillWidth: true
+                        text: root.title
+                        role: Vek.theme.titleMedium
+                        font.weight: 700
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideNone
+                    }
+                    VekText {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        visible: root.message.length > 0
+                        text: root.message
+                        color: VekContext.tokens.textSecondary
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideNone
+                    }
+                    Loader {
+                        id: contentLoader
+                        focus: true
+                        Layout.fillWidth: true
+                        Layout.topMargin: root.message.length > 0 ? 16 : 12
+                        active: root.content !== null
+                        visible: active
+                        sourceComponent: root.content
+                    }
                 }
             }
             Rectangle {
@@ -105,6 +125,7 @@ Popup {
                 color: Vek.theme.divider
             }
             RowLayout {
+                id: actionRow
                 Layout.fillWidth: true
                 spacing: 0
                 Repeater {
@@ -115,6 +136,7 @@ Popup {
                         required property int index
                         objectName: "vekDialogAction" + index
                         Layout.fillWidth: true
+                        Layout.fillHeight: true
                         Layout.preferredWidth: 1
                         implicitHeight: Math.max(52, label.implicitHeight + 24)
                         Rectangle {

@@ -12,6 +12,7 @@ Item {
     property string subtitle
     property var tap: null
     readonly property bool interactive: tap !== null
+    readonly property real dividerInset: 72
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: 320

@@ -18,6 +18,7 @@ VekListItem {
         title: root.title
         subtitle: root.subtitle
         tap: root.tap
+        enabled: root.tap !== null
         leading: VekIconBadge {
             icon: root.icon
             size: 34

@@ -14,8 +14,9 @@ VekAmbientBackground {
     property Component body: null
     property Component center: null
     property real maxWidth: 0
-    property real topPadding: 8
-    property real bottomPadding: 32
+    // The list's padding above its first row and below its last.
+    property real topPadding: 0
+    property real bottomPadding: 0
     readonly property bool hasAppBar: center === null && title.length > 0
 
     VekAppBar {

@@ -28,7 +28,11 @@ Flow {
             implicitHeight: 36
             Accessible.role: Accessible.Button
             Accessible.name: modelData.label
+            Accessible.checked: isSelected
 
+            Behavior on implicitWidth {
+                NumberAnimation { duration: VekMotion.duration(160); easing.type: Easing.OutCubic }
+            }
             VekSurface {
                 anchors.fill: parent
                 shape: VekOutline.Stadium
@@ -36,6 +40,15 @@ Flow {
                                        : (VekContext.tokens.isDark ? Vek.scheme.surfaceContainerHigh : Vek.scheme.surface)
                 borderColor: pill.isSelected ? VekRules.withAlpha(Vek.scheme.primary, 0.3) : VekContext.tokens.hairline
                 borderWidth: pill.isSelected ? 1 : 0.6
+                Behavior on color {
+                    ColorAnimation { duration: VekMotion.duration(160); easing.type: Easing.OutCubic }
+                }
+                Behavior on borderColor {
+                    ColorAnimation { duration: VekMotion.duration(160); easing.type: Easing.OutCubic }
+                }
+                Behavior on borderWidth {
+                    NumberAnimation { duration: VekMotion.duration(160); easing.type: Easing.OutCubic }
+                }
             }
             Row {
                 id: row

@@ -58,6 +58,9 @@ VekDialog {
                 obscure: modelData.obscure || false
                 text: modelData.initial || ""
                 autofocus: index === 0
+                maxLength: 255
+                hideCounter: true
+                textInputAction: index === root.fields.length - 1 ? Qt.EnterKeyDone : Qt.EnterKeyNext
                 submitted: function() {
                     if (index === root.fields.length - 1)
                         root.confirm()

@@ -1,7 +1,8 @@
 import QtQuick
 import VektonUi.Native
 
-// The floating pill-shaped tab bar with a sliding indicator. destinations: [{icon, selectedIcon, label}].
+// The floating pill-shaped tab bar with a sliding indicator. destinations: [{icon, label, selected}],
+// selected being the icon shown while the destination is selected.
 Item {
     id: root
 
@@ -83,7 +84,7 @@ Item {
                                 spacing: 2
                                 VekIcon {
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    icon: tab.selected ? (tab.modelData.selectedIcon || tab.modelData.icon) : tab.modelData.icon
+                                    icon: tab.selected ? (tab.modelData.selected || tab.modelData.icon) : tab.modelData.icon
                                     size: 24
                                     color: tab.tint
                                     scale: tab.selected && VekMotion.duration(220) > 0 ? 1.08 : 1

@@ -1,19 +1,24 @@
 import QtQuick
 import VektonUi.Native
 
-Rectangle {
+// A small label chip: tinted with its colour (the primary colour unless given), or filled when solid.
+Item {
     id: root
 
     property string label
-    property color tint: Vek.scheme.primary
+    property color color: Vek.scheme.primary
     property string icon
     property bool solid: false
-    readonly property color content: solid ? "white" : tint
+    readonly property color content: solid ? "white" : color
 
     implicitWidth: row.implicitWidth + (icon.length > 0 ? 12 : 16)
     implicitHeight: row.implicitHeight + 4
-    radius: 8
-    color: solid ? tint : VekRules.withAlpha(tint, VekContext.tokens.isDark ? 0.22 : 0.12)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: root.solid ? root.color : VekRules.withAlpha(root.color, VekContext.tokens.isDark ? 0.22 : 0.12)
+    }
 
     Row {
         id: row

@@ -3,7 +3,9 @@ import VektonUi.Native
 import QtQuick.Controls
 
 // A text input in the theme's input style inside a VekField. An obscured input stays on one line and
-// starts hidden; its eye button shows and hides the text. The text belongs to the caller.
+// starts hidden; its eye button shows and hides the text. The text belongs to the caller. The keyboard's
+// action key is textInputAction (Qt.EnterKeyNext, Qt.EnterKeyDone, ...); a press anywhere outside the
+// input takes the focus away.
 VekField {
     id: root
 
@@ -15,13 +17,19 @@ VekField {
     property int maxLines: 1
     property int minLines: 1
     property bool autofocus: false
-    property bool lastInChain: true
+    property int textInputAction: Qt.EnterKeyDefault
     property var submitted: null
     property bool hidden: obscure
     readonly property bool multiLine: !obscure && maxLines > 1
     readonly property Item editor: multiLine ? area : line
 
     function focusEditor() { editor.forceActiveFocus() }
+
+    VekOutsidePress {
+        item: root
+        enabled: root.editor.activeFocus
+        onPressed: root.editor.focus = false
+    }
 
     Column {
         width: parent.width
@@ -49,6 +57,7 @@ VekField {
                 onTextEdited: root.text = text
                 enabled: root.enabled
                 focus: root.autofocus && !root.multiLine
+                EnterKey.type: root.textInputAction
                 echoMode: root.obscure && root.hidden ? TextInput.Password : TextInput.Normal
                 maximumLength: root.maxLength >= 0 ? root.maxLength : 32767
                 placeholderText: root.hint
@@ -76,6 +85,7 @@ VekField {
                 }
                 enabled: root.enabled
                 focus: root.autofocus && root.multiLine
+                EnterKey.type: root.textInputAction
                 placeholderText: root.hint
                 placeholderTextColor: VekContext.tokens.textTertiary
                 color: Vek.scheme.onSurface

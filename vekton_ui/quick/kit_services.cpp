@@ -3,11 +3,13 @@
 #include "vekton_ui/core/layout/fold_metrics.h"
 #include "vekton_ui/core/surfaces/surface_rules.h"
 
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
 
 VekMotion *VekMotionForeign::create(QQmlEngine *, QJSEngine *) {
     QQmlEngine::setObjectOwnership(VekMotion::instance(), QQmlEngine::CppOwnership);
@@ -192,6 +194,50 @@ void VekToastSlot::remove(QQuickItem *entry) {
         m_current = nullptr;
         Q_EMIT currentChanged();
     }
+}
+
+void VekOutsidePress::setItem(QQuickItem *item) {
+    if (m_item == item)
+        return;
+    if (m_item)
+        disconnect(m_item, &QQuickItem::windowChanged, this, &VekOutsidePress::watch);
+    m_item = item;
+    if (m_item)
+        connect(m_item, &QQuickItem::windowChanged, this, &VekOutsidePress::watch);
+    watch();
+    Q_EMIT itemChanged();
+}
+
+void VekOutsidePress::setEnabled(bool enabled) {
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    watch();
+    Q_EMIT enabledChanged();
+}
+
+void VekOutsidePress::watch() {
+    QQuickWindow *window = m_enabled && m_item ? m_item->window() : nullptr;
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool VekOutsidePress::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && m_item &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)) {
+        const auto *pointerEvent = static_cast<QPointerEvent *>(event);
+        const bool outside = std::ranges::all_of(pointerEvent->points(), [this](const QEventPoint &point) {
+            return !m_item->contains(m_item->mapFromScene(point.scenePosition()));
+        });
+        if (outside)
+            Q_EMIT pressed();
+    }
+    return false;
 }
 
 void VekCompletion::answer(const QVariant &value) {

@@ -15,6 +15,7 @@ class QQmlEngine;
 class QJSEngine;
 
 class QTimer;
+class QQuickWindow;
 
 // The reduced-motion switch, read by the kit's duration function.
 struct VekMotionForeign {
@@ -124,6 +125,36 @@ private:
 
     QPointer<QQuickItem> m_current;
     int m_lifetime = 2000;
+};
+
+// Reports a press anywhere in the window outside the item while it is enabled: the text input gives up
+// the focus then. It watches the window itself, so presses that other items take are seen too.
+class VekOutsidePress : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *item READ item WRITE setItem NOTIFY itemChanged)
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+
+public:
+    QQuickItem *item() const { return m_item; }
+    void setItem(QQuickItem *item);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+Q_SIGNALS:
+    void itemChanged();
+    void enabledChanged();
+    void pressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watch();
+
+    QPointer<QQuickItem> m_item;
+    QPointer<QQuickWindow> m_window;
+    bool m_enabled = true;
 };
 
 // Completes an overlay once: with an answer, or with nothing when dismissed.
