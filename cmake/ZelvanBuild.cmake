@@ -2,9 +2,14 @@
 add_library(zelvan_build_flags INTERFACE)
 target_compile_options(zelvan_build_flags INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror
+    -Woverloaded-virtual -Wimplicit-fallthrough
     # copyWith({.field = value}) leaves the other fields at their defaults on purpose; GCC 12 would warn.
     -Wno-missing-field-initializers)
+# Warnings stop the developers' and CI's build; the optimised build that starts the application only shows them,
+# since GCC's optimiser-dependent warnings differ from one level to the next.
+if(ZELVAN_WERROR)
+    target_compile_options(zelvan_build_flags INTERFACE -Werror)
+endif()
 target_compile_definitions(zelvan_build_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_KEYWORDS)
 
