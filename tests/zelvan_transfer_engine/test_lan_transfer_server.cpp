@@ -1,3 +1,4 @@
+#include "../zelvan_transfer_core/fake_clock.h"
 #include "../zelvan_transfer_http/http_test_support.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/sha256.h"
@@ -300,9 +301,13 @@ private Q_SLOTS:
 
     void guessingThePinLocksTheAddressOut() {
         makeServer(u"4821"_qs);
+        FakeClock clock;
+        m_server->setPinClock(clock.clock());
         for (int i = 0; i < 5; ++i)
             QCOMPARE(prepare({}, "?pin=0000")->status(), 401);
         QCOMPARE(prepare({}, "?pin=4821")->status(), 401);
+        clock.set(std::chrono::milliseconds(1000));
+        QCOMPARE(prepare({}, "?pin=4821")->status(), 200);
     }
 
     void decisionOutcomes_data() {

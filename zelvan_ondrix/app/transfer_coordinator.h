@@ -9,6 +9,7 @@
 #include "zelvan_transfer/core/network/lan_addresses.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
 #include "zelvan_transfer/core/transfer/cancel_token.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 #include "zelvan_transfer/engine/transfer/multi_target_send.h"
 
 #include <QCoro/QCoroTask>
@@ -27,13 +28,13 @@ namespace transfer {
 class DataProtection;
 class LanDiscoveryService;
 class LanTransferClient;
-class LanTransferServer;
 class WebDropServer;
 } // namespace transfer
 
 namespace ondrix {
 
 class HostServices;
+class TransferForegroundService;
 
 // How one send runs: its cancel token (a new one when none is given), whether a completed send takes its
 // items off the staging list, and who else sees its snapshots.
@@ -42,7 +43,6 @@ struct SendOptions {
     bool clearStagedOnSuccess = false;
     std::function<void(const transfer::TransferSession &)> onProgress;
 };
-class TransferForegroundService;
 
 // An incoming request that waits for the user. `id` names it, so that an answer reaches the request it
 // was shown for even when another one came first or this one expired meanwhile.
@@ -67,7 +67,7 @@ public:
         // default); a test hands one that stays on the loopback interface, or none to run without discovery.
         std::function<std::unique_ptr<transfer::LanDiscoveryService>(quint16 port)> makeDiscovery;
         // How long the server waits for the user's answer before it declines.
-        std::chrono::milliseconds decisionTimeout{std::chrono::seconds(60)};
+        std::chrono::milliseconds decisionTimeout = transfer::LanTransferServer::defaultDecisionTimeout;
         // Seals the receive PIN inside "settings.json"; the user's own protection by default.
         std::shared_ptr<const transfer::DataProtection> dataProtection;
         // The machine's host name; empty means the platform's.

@@ -82,6 +82,8 @@ public:
     const QString &saveDir() const { return m_saveDir; }
     void setDecisionTimeout(std::chrono::milliseconds timeout) { m_decisionTimeout = timeout; }
     void setHttpLimits(const HttpServerLimits &limits) { m_http.setLimits(limits); }
+    // The clock that times the lock-out of PIN guessers.
+    void setPinClock(MonotonicClock clock) { m_pinGuard = PinGuard(std::move(clock)); }
 
     // The part file that holds the received bytes of an item between attempts, in the given folder.
     static QString resumePartPath(const QString &folder, const PeerDevice &sender,

@@ -314,7 +314,6 @@ void WebDropServer::receiveUpload(HttpExchange &exchange) {
     QPointer<PartFile> part =
         new PartFile(m_options.saveDir, reserveFinalName(m_options.saveDir, name), &exchange);
     QPointer<HttpExchange> guard(&exchange);
-    QPointer<WebDropServer> self(this);
     exchange.streamBody(
         [part, guard](QByteArrayView chunk) {
             if (!part)
@@ -326,8 +325,10 @@ void WebDropServer::receiveUpload(HttpExchange &exchange) {
                 fail(guard, 500);
             }
         },
-        [part, guard, self] {
-            if (!part || !guard || !self)
+        // Stopping the server drops the exchange and with it the part file, so `part` also says whether the
+        // server is still there.
+        [part, guard, onFile = m_options.onFile] {
+            if (!part || !guard)
                 return;
             try {
                 const FinalName &placed = part->commit();
@@ -336,8 +337,8 @@ void WebDropServer::receiveUpload(HttpExchange &exchange) {
                 const auto answer = nlohmann::ordered_json{
                     {"ok", true}, {"path", placed.relativePath().toStdString()}, {"size", size}};
                 // The callback may stop the server, which takes the exchange and the part file with it.
-                if (self->m_options.onFile)
-                    self->m_options.onFile(path, size);
+                if (onFile)
+                    onFile(path, size);
                 if (guard)
                     guard->respond(HttpResponse::json(200, answer));
             } catch (const std::exception &) {
@@ -348,9 +349,9 @@ void WebDropServer::receiveUpload(HttpExchange &exchange) {
 
 void WebDropServer::receiveText(HttpExchange &exchange) {
     QPointer<HttpExchange> guard(&exchange);
-    QPointer<WebDropServer> self(this);
-    exchange.readBody(maxTextBytes, [guard, self](const QByteArray &body) {
-        if (!guard || !self)
+    exchange.readBody(maxTextBytes, [guard, saveDir = m_options.saveDir,
+                                     onText = m_options.onText](const QByteArray &body) {
+        if (!guard)
             return;
         try {
             const std::optional<QString> whole = strictUtf8(body);
@@ -363,12 +364,11 @@ void WebDropServer::receiveText(HttpExchange &exchange) {
             if (text.isEmpty())
                 return fail(guard, 400);
 
-            const QString &saveDir = self->m_options.saveDir;
             PartFile part(saveDir, reserveFinalName(saveDir, u"message.txt"_qs), nullptr);
             part.write(text.toUtf8());
             const QString path = part.commit().relativePath();
-            if (self->m_options.onText)
-                self->m_options.onText(text);
+            if (onText)
+                onText(text);
             if (guard)
                 guard->respond(HttpResponse::json(
                     200, nlohmann::ordered_json{{"ok", true}, {"path", path.toStdString()}}));
