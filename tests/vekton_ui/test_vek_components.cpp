@@ -667,6 +667,28 @@ private Q_SLOTS:
                  VekThemeController::instance()->scheme().inverseSurface);
     }
 
+    void reducedMotionMovesTheTabIndicatorAndDimsWithoutShrinking() {
+        VekMotion::setAnimationsDisabled(true);
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                VekButton { objectName: "button"; label: "Send"; press: function() {} }
+                VekTabBar { objectName: "tabs"; destinations: [{ icon: "A", label: "One" }, { icon: "B", label: "Two" }]
+                            selectedIndex: 0; select: function(i) { selectedIndex = i } }
+            })"_qs));
+        QQuickItem *button = harness->find(u"button"_qs);
+        harness->press(button);
+        QQuickItem *holder = button->childItems().first()->childItems().first();
+        QCOMPARE(holder->opacity(), 0.88);
+        QCOMPARE(holder->scale(), 1.0);
+        harness->release(button);
+
+        harness->click(harness->find(u"vekTab1"_qs));
+        QQuickItem *indicator = harness->find(u"vekTabIndicator"_qs);
+        QCOMPARE(indicator->x(), harness->find(u"tabs"_qs)->property("itemWidth").toDouble());
+        QCOMPARE(evaluate(u"children[0].children[0].scale"_qs, harness->find(u"vekTab1"_qs)).toDouble(), 1.0);
+    }
+
     void reducedMotionOpensDialogsAtOnce() {
         VekMotion::setAnimationsDisabled(true);
         QVERIFY(harness->load(uR"(
