@@ -86,6 +86,37 @@ private Q_SLOTS:
                  (QStringList{u"haptic:tap"_qs, u"pressed"_qs, u"haptic:tap"_qs, u"plain"_qs}));
     }
 
+    void releasedOutsideSpringsBackWithoutTheAction() {
+        QVERIFY(harness->load(buttonScene));
+        QQuickItem *button = harness->find(u"enabled"_qs);
+        harness->press(button);
+        QVERIFY(button->childItems().first()->property("pressed").toBool());
+        const QPoint outside = button->mapToScene(QPointF(button->width() / 2, button->height() + 200)).toPoint();
+        QTest::mouseMove(harness->window(), outside);
+        QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, outside);
+        QVERIFY(!button->childItems().first()->property("pressed").toBool());
+        QCOMPARE(harness->probe().entries, QStringList());
+    }
+
+    void cardIsTappableOnlyWithATapFunction() {
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                VekCard { objectName: "still"; implicitHeight: 60 }
+                VekCard { objectName: "tappable"; implicitHeight: 60; tap: function() { probe.record("card") } }
+            })"_qs));
+        QQuickItem *still = harness->find(u"still"_qs);
+        harness->press(still);
+        QVERIFY(!still->childItems().first()->property("pressed").toBool());
+        harness->release(still);
+        QQuickItem *tappable = harness->find(u"tappable"_qs);
+        harness->press(tappable);
+        QVERIFY(tappable->childItems().first()->property("pressed").toBool());
+        harness->release(tappable);
+        // A card gives no haptic.
+        QCOMPARE(harness->probe().entries, QStringList{u"card"_qs});
+    }
+
     void disabledAndLoadingButtonsIgnoreTaps_data() {
         QTest::addColumn<QString>("button");
         QTest::newRow("loading") << u"loading"_qs;
@@ -676,6 +707,13 @@ private Q_SLOTS:
                 VekTabBar { objectName: "tabs"; destinations: [{ icon: "A", label: "One" }, { icon: "B", label: "Two" }]
                             selectedIndex: 0; select: function(i) { selectedIndex = i } }
             })"_qs));
+        QObject *slot = evaluate(u"VekToast"_qs).value<QObject *>();
+        QMetaObject::invokeMethod(slot, "show", Q_ARG(QQuickItem *, harness->find(u"button"_qs)),
+                                  Q_ARG(QString, u"Saved"_qs));
+        QQuickItem *pill = slot->property("current").value<QQuickItem *>()->childItems().first();
+        QCOMPARE(pill->opacity(), 1.0);
+        QCOMPARE(pill->scale(), 1.0);
+        QMetaObject::invokeMethod(slot, "hide");
         QQuickItem *button = harness->find(u"button"_qs);
         harness->press(button);
         QQuickItem *holder = button->childItems().first()->childItems().first();
