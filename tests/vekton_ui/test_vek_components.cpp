@@ -91,7 +91,8 @@ private Q_SLOTS:
         QQuickItem *button = harness->find(u"enabled"_qs);
         harness->press(button);
         QVERIFY(button->childItems().first()->property("pressed").toBool());
-        const QPoint outside = button->mapToScene(QPointF(button->width() / 2, button->height() + 200)).toPoint();
+        const QPoint outside =
+            button->mapToScene(QPointF(button->width() / 2, button->height() + 200)).toPoint();
         QTest::mouseMove(harness->window(), outside);
         QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, outside);
         QVERIFY(!button->childItems().first()->property("pressed").toBool());
@@ -389,10 +390,16 @@ private Q_SLOTS:
     }
 
     void themeChangeMovesThroughTheTokensLerp() {
+        // With no window on screen yet, a change is there at once.
+        VekThemeController *controller = VekThemeController::instance();
+        controller->setDark(true);
+        QCOMPARE(controller->tokens().canvas(), VekTokens::dark().canvas());
+        controller->setDark(false);
+        QCOMPARE(controller->tokens().canvas(), VekTokens::light().canvas());
+
         QVERIFY(harness->load(
             uR"(Rectangle { objectName: "swatch"; anchors.fill: parent; color: Vek.tokens.canvas })"_qs));
         QQuickItem *swatch = harness->find(u"swatch"_qs);
-        VekThemeController *controller = VekThemeController::instance();
         auto *motion = controller->findChild<QVariantAnimation *>(u"vekThemeMotion"_qs);
         QVERIFY(motion);
         const VekTheme before = controller->theme();
