@@ -734,6 +734,29 @@ private Q_SLOTS:
         QCOMPARE(evaluate(u"children[0].children[0].scale"_qs, harness->find(u"vekTab1"_qs)).toDouble(), 1.0);
     }
 
+    void pageKeepsItsListToAReadableWidth_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<double>("listWidth");
+        QTest::newRow("wide window") << 1000 << 680.0;
+        QTest::newRow("narrow window") << 500 << 500.0;
+    }
+
+    void pageKeepsItsListToAReadableWidth() {
+        QFETCH(int, windowWidth);
+        QFETCH(double, listWidth);
+        const bool loaded = harness->load(uR"(
+            VekPage { anchors.fill: parent; maxWidth: 680
+                      VekSectionHeader { objectName: "row"; title: "General" } })"_qs,
+                                          QSize(windowWidth, 600));
+        QVERIFY(loaded);
+        QQuickItem *row = harness->find(u"row"_qs);
+        QCOMPARE(row->width(), listWidth);
+        QCOMPARE(row->mapToScene({}).x(), (windowWidth - listWidth) / 2);
+        // Without a title there is no app bar: the list starts at the top.
+        QCOMPARE(row->mapToScene({}).y(), 0.0);
+        QVERIFY(!harness->find(u"vekAppBar"_qs)->isVisible());
+    }
+
     void reducedMotionOpensDialogsAtOnce() {
         VekMotion::setAnimationsDisabled(true);
         QVERIFY(harness->load(uR"(
