@@ -646,6 +646,14 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::AnyIPv4, port));
     }
 
+    void destroyingTheCoordinatorDuringStartIsSafe() {
+        Device a;
+        auto starting = a.coordinator->start();
+        // The first start waits for its key pair; the coordinator is gone before it comes.
+        a.coordinator.reset();
+        waitForTask(starting);
+    }
+
     void probingAnAddressAddsThePeer() {
         Device a, b;
         a.start();
