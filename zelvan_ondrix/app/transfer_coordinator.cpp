@@ -140,9 +140,11 @@ QCoro::Task<> TransferCoordinator::start() {
     try {
         // Named first: GCC 12 destroys some temporaries of a co_await expression twice.
         auto loading = TlsIdentity::loadOrGenerate(m_services.dataDir() + u"/tls"_qs);
-        m_tlsIdentity = co_await loading;
+        // Kept in the frame until the coordinator is known to be still there.
+        TlsIdentity identity = co_await loading;
         if (!alive || m_isShutdown)
             co_return;
+        m_tlsIdentity = std::move(identity);
         // Sends present the device's own certificate, so that receivers can check who claims to send.
         m_client = std::make_shared<LanTransferClient>(clientIdentityOf(*m_tlsIdentity));
         m_lanAddresses = m_options.listLanAddresses();
