@@ -381,16 +381,32 @@ private Q_SLOTS:
         QCOMPARE(peer.all(kCancel).constFirst().queryValue(u"sessionId"_qs), u"session-1"_qs);
     }
 
+    void unreadableFileFailsTheSendBeforeAnyRequest_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("send goes on") << false;
+        // The user asked to stop: the unreadable file is no failure of theirs to report.
+        QTest::newRow("token already fired") << true;
+    }
     void unreadableFileFailsTheSendBeforeAnyRequest() {
+        QFETCH(bool, cancelled);
         FakePeer peer;
         const TransferFileMeta missing({.id = u"m"_qs,
                                         .fileName = u"m.bin"_qs,
                                         .size = 10,
                                         .localPath = m_dir.filePath(u"does-not-exist"_qs)});
-        const auto outcome = start(device(peer.fingerprint(), peer.port()), {missing});
+        auto token = std::make_shared<CancelToken>();
+        if (cancelled)
+            token->cancel();
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {missing}, token);
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->error());
         QVERIFY(peer.seen.isEmpty());
+        if (!cancelled) {
+            QVERIFY(outcome->error());
+            return;
+        }
+        QVERIFY(!outcome->error());
+        QCOMPARE(outcome->result()->status(), TransferStatus::cancelled);
+        QCOMPARE(outcome->updates.size(), 1);
     }
 };
 
