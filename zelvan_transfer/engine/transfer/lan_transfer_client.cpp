@@ -423,7 +423,15 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
     const PeerEndpoint endpoint = endpointOf(arguments.target, m_identity);
     const LanTransferTimeouts timeouts = m_timeouts;
     QCoro::Task<QList<TransferFileMeta>> hashing = withSha256IfSmall(arguments.files);
-    const QList<TransferFileMeta> items = co_await hashing;
+    std::optional<QList<TransferFileMeta>> hashed;
+    try {
+        hashed = co_await hashing;
+    } catch (const TransferStateError &) {
+        // A file that cannot be read is no failure to report once the user asked to stop.
+        if (!token->isCancelled())
+            throw;
+    }
+    const QList<TransferFileMeta> items = hashed.value_or(arguments.files);
     OutgoingSession session(arguments.target, items, std::move(arguments.onUpdate));
     SendContext context{
         token,
