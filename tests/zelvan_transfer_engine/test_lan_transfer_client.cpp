@@ -221,11 +221,17 @@ private Q_SLOTS:
         QCOMPARE(upload.clientCertificate, FakePeer::certificate(u"peer_b"_qs));
     }
 
+    void wrongCertificateStopsBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("another certificate") << FakePeer::fingerprintOf(u"peer_b"_qs);
+        // Nothing to pin to: accepting whatever certificate comes would trust anyone on the path.
+        QTest::newRow("no fingerprint") << u" "_qs;
+    }
     void wrongCertificateStopsBeforeAnyRequest() {
+        QFETCH(QString, announced);
         FakePeer peer(u"peer_a"_qs);
         peer.answer("POST", kPrepare, acceptAll());
-        const auto outcome =
-            start(device(FakePeer::fingerprintOf(u"peer_b"_qs), peer.port()), {file(u"f"_qs, 10)});
+        const auto outcome = start(device(announced, peer.port()), {file(u"f"_qs, 10)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
         QVERIFY_THROWS_EXCEPTION(TransferCertificateException, std::rethrow_exception(outcome->error()));
         try {
