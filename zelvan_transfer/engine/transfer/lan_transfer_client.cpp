@@ -304,7 +304,6 @@ struct SendContext {
     UploadClients clients;
     OutgoingSession &session;
     SpeedMeter meter;
-    LanTransferTimeouts timeouts;
     QString sessionId;
 };
 
@@ -439,7 +438,6 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
                       endpoint),
         session,
         SpeedMeter(),
-        timeouts,
         {}};
 
     // Asking the receiver. Its user may take a minute to decide; a cancel meanwhile drops the connection.
