@@ -2,9 +2,14 @@
 add_library(zelvan_build_flags INTERFACE)
 target_compile_options(zelvan_build_flags INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror
+    -Woverloaded-virtual -Wimplicit-fallthrough
     # copyWith({.field = value}) leaves the other fields at their defaults on purpose; GCC 12 would warn.
     -Wno-missing-field-initializers)
+# Warnings stop the developers' and CI's build; the optimised build that starts the application only shows them,
+# since GCC's optimiser-dependent warnings differ from one level to the next.
+if(ZELVAN_WERROR)
+    target_compile_options(zelvan_build_flags INTERFACE -Werror)
+endif()
 target_compile_definitions(zelvan_build_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_KEYWORDS)
 
@@ -50,4 +55,24 @@ function(zelvan_windows_syntax_test name)
         COMMAND ${ZELVAN_MINGW_CXX} -std=c++20 -fsyntax-only -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII
                 -DQT_NO_KEYWORDS ${includes} ${ARG_SOURCES}
         COMMAND_EXPAND_LISTS)
+endfunction()
+
+# zelvan_link_check(<name> TARGETS ... REQUIRED <regex> FORBIDDEN <regex>)
+# Fails when the shared libraries that a target's binary loads (as ldd lists them) include one matching
+# FORBIDDEN, or none matching REQUIRED.
+function(zelvan_link_check name)
+    cmake_parse_arguments(ARG "" "REQUIRED;FORBIDDEN" "TARGETS" ${ARGN})
+    set(binaries)
+    foreach(target IN LISTS ARG_TARGETS)
+        list(APPEND binaries $<TARGET_FILE:${target}>)
+    endforeach()
+    add_test(NAME ${name}
+        COMMAND sh -c [[
+            required=$1 forbidden=$2; shift 2
+            for binary; do
+                loaded=$(ldd "$binary") || exit 1
+                echo "$loaded" | grep -Eq "$required" || { echo "$binary: nothing matches $required"; exit 1; }
+                if echo "$loaded" | grep -E "$forbidden"; then echo "$binary loads the above"; exit 1; fi
+            done]]
+            sh ${ARG_REQUIRED} ${ARG_FORBIDDEN} ${binaries})
 endfunction()

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace transfer;
@@ -87,6 +88,9 @@ void writePattern(const QString &path, qint64 size, quint64 seed) {
             throw std::runtime_error("cannot write " + path.toStdString());
         written += count;
     }
+    // On disk before the clock starts, so the sent files' write-back does not compete with the receivers.
+    if (!file.flush() || fdatasync(file.handle()) != 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
 }
 
 bool sameContent(const QString &a, const QString &b) {

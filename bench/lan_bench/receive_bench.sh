@@ -7,39 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 work=${1:-$root/build-release/receive-bench}
-build="$root/build-release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target lan_bench >/dev/null
-bench="$build/bench/lan_bench/lan_bench"
-
-rm -rf "$work" && mkdir -p "$work/save"
-size=$((1024 * 1024 * 1024))
-head -c "$size" /dev/urandom > "$work/payload.bin"
-
-speed() { # openssl speed -evp ALG at 16 KiB blocks, in MB/s
-  openssl speed -evp "$1" -seconds 2 -bytes 16384 2>/dev/null | awk -v alg="$2" '$1 == alg {sub("k", "", $NF); printf "%.0f", $NF / 1000}'
-}
-aes=$(speed aes-128-gcm AES-128-GCM)
-sha=$(speed sha256 sha256)
-crypto=$(awk -v a="$aes" -v s="$sha" 'BEGIN {printf "%.0f", 1 / (1 / a + 1 / s)}')
-dd_rate() { # MB/s of dd writing a fresh 1 GiB file into the save folder
-  local start end
-  start=$(date +%s.%N)
-  dd if=/dev/zero of="$work/save/dd.bin" bs=1M count=1024 "$@" status=none
-  end=$(date +%s.%N)
-  rm -f "$work/save/dd.bin"
-  awk -v s="$start" -v e="$end" -v n="$size" 'BEGIN {printf "%.0f", n / (e - s) / 1e6}'
-}
-disk=$(dd_rate conv=fsync)
-disk_cached=$(dd_rate)
-limit=$(( crypto < disk ? crypto : disk ))
-
-"$bench" serve --data "$work/data" --save "$work/save" --port 0 --accept all --no-discovery \
-  > "$work/serve.out" 2> "$work/serve.err" &
-serve=$!
-for _ in $(seq 100); do [[ -s "$work/serve.out" ]] && break; sleep 0.1; done
-port=$(head -1 "$work/serve.out" | jq -r .port)
-base="https://127.0.0.1:$port/api/localsend/v2"
+source "$root/bench/lan_bench/bench_setup.sh"
+prepare_bench
+machine_limit
+start_serve
 if [[ -n "${PERF_OUT:-}" ]]; then perf record -g -o "$PERF_OUT" -p "$serve" 2>/dev/null & perf=$!; sleep 0.5; fi
 
 prepare=$(jq -nc --argjson size "$size" '{info: {alias: "bench", version: "2.1", deviceModel: "linux", deviceType: "desktop",

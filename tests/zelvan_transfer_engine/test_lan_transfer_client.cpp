@@ -274,14 +274,28 @@ private Q_SLOTS:
         QCOMPARE(peer.count(kUpload), 0);
     }
 
-    void textsAnswered204AreCompleted() {
+    void answer204CompletesOnlyTexts_data() {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("texts only") << false;
+        QTest::newRow("a file as well") << true;
+    }
+    void answer204CompletesOnlyTexts() {
+        QFETCH(bool, withFile);
         FakePeer peer;
         peer.answer("POST", kPrepare, 204);
-        const auto outcome = start(device(peer.fingerprint(), peer.port()), {text(u"t"_qs, u"hello"_qs)});
+        QList<TransferFileMeta> items{text(u"t"_qs, u"hello"_qs)};
+        if (withFile)
+            items << file(u"f"_qs, 10);
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), items);
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
         QVERIFY(outcome->result());
-        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(outcome->result()->status(), withFile ? TransferStatus::failed : TransferStatus::completed);
+        QCOMPARE(progress(*outcome->result(), u"t"_qs).state(), FileTransferState::completed);
         QCOMPARE(progress(*outcome->result(), u"t"_qs).transferredBytes(), 5);
+        if (withFile) {
+            QCOMPARE(progress(*outcome->result(), u"f"_qs).state(), FileTransferState::failed);
+            QVERIFY(outcome->result()->errorMessage()->startsWith(u"malformed"_qs));
+        }
         QCOMPARE(peer.count(kUpload), 0);
     }
 

@@ -468,10 +468,23 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
     case 200:
         break;
     case 204: {
-        OutgoingSession::FileChanges all;
-        for (const TransferFileMeta &item : items)
-            all.append({item.id(), {.transferredBytes = item.size(), .state = FileTransferState::completed}});
-        session.setFiles(all);
+        // The receiver asks for no upload, which is right for texts only: a file it never received must
+        // not count as delivered.
+        const QString unsent = u"malformed prepare-upload response: HTTP 204 leaves files unsent"_qs;
+        OutgoingSession::FileChanges answered;
+        bool filesLeft = false;
+        for (const TransferFileMeta &item : items) {
+            if (item.isText()) {
+                answered.append(
+                    {item.id(), {.transferredBytes = item.size(), .state = FileTransferState::completed}});
+            } else {
+                filesLeft = true;
+                answered.append({item.id(), {.state = FileTransferState::failed, .errorMessage = unsent}});
+            }
+        }
+        session.setFiles(answered);
+        if (filesLeft)
+            co_return session.end(TransferStatus::failed, unsent);
         co_return session.end(TransferStatus::completed);
     }
     case 401:
