@@ -514,6 +514,33 @@ private Q_SLOTS:
         QTRY_VERIFY(partFiles().isEmpty());
     }
 
+    void brokenOffBodyFailsTheItem_data() {
+        QTest::addColumn<bool>("malformed");
+        QTest::newRow("peer goes away") << false;
+        QTest::newRow("malformed chunk") << true;
+    }
+    void brokenOffBodyFailsTheItem() {
+        QFETCH(bool, malformed);
+        const QByteArray content = bytes(100'000);
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, content.size())}));
+        auto peer = std::make_unique<RawPeer>(m_server->port(), true);
+        peer->write("POST " + uploadTarget(*session, u"f"_qs) +
+                    " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n7530\r\n" +
+                    content.left(30'000) + "\r\n");
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::transferring);
+        if (malformed) {
+            peer->write("not a chunk size\r\n");
+            QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 400"));
+        } else {
+            peer.reset();
+        }
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::failed);
+        QVERIFY(partFiles().isEmpty());
+        // The item is free for another attempt.
+        QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
+        QCOMPARE(readFile(m_server->saveDir() + u"/big.bin"_qs), content);
+    }
+
     void serverGoesAwayMidUpload() {
         const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
         const auto peer = startPartialUpload(*session);
