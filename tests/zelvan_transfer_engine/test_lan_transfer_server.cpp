@@ -31,7 +31,9 @@ QCoro::Task<bool> failNow() {
     co_return false;
 }
 QCoro::Task<bool> answerLater(QPointer<HeldDecision> held) {
-    const bool accepted = co_await qCoro(held.data(), &HeldDecision::answered);
+    // Awaited by name: GCC 12 may destroy a temporary of a co_await expression twice.
+    auto answered = qCoro(held.data(), &HeldDecision::answered);
+    const bool accepted = co_await answered;
     co_return accepted;
 }
 
