@@ -78,6 +78,8 @@ class TestLanTransferServer : public QObject {
     enum class Decide { accept, refuse, fail, hold } m_decide = Decide::accept;
     QList<QPointer<HeldDecision>> m_held;
     std::optional<QString> m_presented;
+    // A copy of the first offered name, shared with the server's for as long as it keeps the offer.
+    QString m_offeredName;
 
     PeerDevice self() const {
         return PeerDevice({.fingerprint = m_identity->fingerprint(),
@@ -95,9 +97,11 @@ class TestLanTransferServer : public QObject {
         m_seen.clear();
         m_server = new LanTransferServer(
             {.decideIncoming =
-                 [this](const PeerDevice &, const OrderedMap<TransferFileMeta> &,
+                 [this](const PeerDevice &, const OrderedMap<TransferFileMeta> &items,
                         const std::optional<QString> &presented) {
                      m_presented = presented;
+                     if (!items.isEmpty())
+                         m_offeredName = items.begin()->second.fileName();
                      switch (m_decide) {
                      case Decide::accept:
                          return answerNow(true);
@@ -333,6 +337,14 @@ private Q_SLOTS:
         } else {
             QVERIFY(m_snapshots.isEmpty());
         }
+    }
+
+    void answeredOfferIsNotKept() {
+        // Otherwise a peer that offers large lists and is refused piles them up for the whole decision time.
+        m_decide = Decide::refuse;
+        QCOMPARE(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)})->status(), 403);
+        m_snapshots.clear();
+        QTRY_VERIFY(m_offeredName.isDetached());
     }
 
     void sessionsStillReceivingAreCapped() {
