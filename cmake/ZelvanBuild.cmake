@@ -56,3 +56,23 @@ function(zelvan_windows_syntax_test name)
                 -DQT_NO_KEYWORDS ${includes} ${ARG_SOURCES}
         COMMAND_EXPAND_LISTS)
 endfunction()
+
+# zelvan_link_check(<name> TARGETS ... REQUIRED <regex> FORBIDDEN <regex>)
+# Fails when the shared libraries that a target's binary loads (as ldd lists them) include one matching
+# FORBIDDEN, or none matching REQUIRED.
+function(zelvan_link_check name)
+    cmake_parse_arguments(ARG "" "REQUIRED;FORBIDDEN" "TARGETS" ${ARGN})
+    set(binaries)
+    foreach(target IN LISTS ARG_TARGETS)
+        list(APPEND binaries $<TARGET_FILE:${target}>)
+    endforeach()
+    add_test(NAME ${name}
+        COMMAND sh -c [[
+            required=$1 forbidden=$2; shift 2
+            for binary; do
+                loaded=$(ldd "$binary") || exit 1
+                echo "$loaded" | grep -Eq "$required" || { echo "$binary: nothing matches $required"; exit 1; }
+                if echo "$loaded" | grep -E "$forbidden"; then echo "$binary loads the above"; exit 1; fi
+            done]]
+            sh ${ARG_REQUIRED} ${ARG_FORBIDDEN} ${binaries})
+endfunction()

@@ -1,5 +1,6 @@
+#include "tests/support/scoped_environment.h"
 #include "tests/support/wait_for_task.h"
-#include "zelvan_ondrix/services/startup.h"
+#include "zelvan_ondrix/services/host_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,36 +8,6 @@
 #include <QTest>
 
 using ondrix::HostServices;
-
-namespace {
-
-// Sets or unsets an environment variable for the lifetime of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const std::optional<QString> &value)
-        : m_name(name)
-        , m_old(qEnvironmentVariableIsSet(name) ? std::optional(qEnvironmentVariable(name)) : std::nullopt) {
-        set(value);
-    }
-    ~ScopedEnvironment() { set(m_old); }
-
-private:
-    void set(const std::optional<QString> &value) {
-        if (value)
-            qputenv(m_name, value->toUtf8());
-        else
-            qunsetenv(m_name);
-    }
-    const char *m_name;
-    std::optional<QString> m_old;
-};
-
-QByteArray contentOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestHostServices : public QObject {
     Q_OBJECT
@@ -77,27 +48,6 @@ private Q_SLOTS:
         }
         const ScopedEnvironment cleared("ZELVAN_SERVICE_URL", QString());
         QCOMPARE(HostServices::serviceBaseUrl(), QString());
-    }
-
-    // Loading touches no disk; the first appearance change makes the owner-only data folder and its file.
-    void loadingOrderTouchesNoDiskUntilAWrite() {
-        QTemporaryDir home;
-        const ScopedEnvironment homeVariable("HOME", home.path());
-
-        auto start = waitForTask(ondrix::loadApplication());
-        QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 QStringList());
-        QCOMPARE(start.appearance->appearance().seed(), QColor::fromRgba(0xFF5658E8));
-
-        waitForTask(start.appearance->setFontStep(4));
-        const QString dataDir = start.services->dataDir();
-        QCOMPARE(QFile::permissions(dataDir) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
-                 QFile::Permissions());
-        QVERIFY(contentOf(dataDir + u"/appearance.json"_qs).contains("\"fontStep\":4"));
-
-        auto again = waitForTask(ondrix::loadApplication());
-        QCOMPARE(again.appearance->fontStep(), 4);
     }
 
     void appearanceStorageWritesOnlyJson() {

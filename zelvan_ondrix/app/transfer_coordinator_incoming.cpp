@@ -6,9 +6,9 @@
 #include "zelvan_ondrix/app/peer_list.h"
 #include "zelvan_ondrix/app/persisted_state.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
+#include "zelvan_ondrix/platform/platform_bridge.h"
+#include "zelvan_ondrix/platform/transfer_foreground_service.h"
 #include "zelvan_ondrix/services/host_services.h"
-#include "zelvan_ondrix/services/platform_bridge.h"
-#include "zelvan_ondrix/services/transfer_foreground_service.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 

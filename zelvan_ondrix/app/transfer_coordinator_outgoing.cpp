@@ -4,9 +4,9 @@
 #include "zelvan_ondrix/app/local_ids.h"
 #include "zelvan_ondrix/app/staging.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
+#include "zelvan_ondrix/platform/platform_bridge.h"
+#include "zelvan_ondrix/platform/transfer_foreground_service.h"
 #include "zelvan_ondrix/services/host_services.h"
-#include "zelvan_ondrix/services/platform_bridge.h"
-#include "zelvan_ondrix/services/transfer_foreground_service.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 

@@ -61,7 +61,7 @@ VekAppearance VekAppearance::copyWith(const Changes &changes) const {
 
 namespace {
 
-// By value, whatever colour specification each side was built with.
+// By value, whatever colour model (RGB, HSV, ...) each side was built with.
 bool sameColor(const std::optional<QColor> &a, const std::optional<QColor> &b) {
     if (!a || !b)
         return a.has_value() == b.has_value();

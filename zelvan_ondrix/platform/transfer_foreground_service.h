@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zelvan_ondrix/services/platform_bridge.h"
+#include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/transfer/throttler.h"
 

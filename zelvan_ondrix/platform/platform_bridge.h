@@ -17,7 +17,9 @@ public:
     using Payload = nlohmann::ordered_json;
 
     // Each starts the platform's opener with the path as one argument, never through a shell, and waits for
-    // it to end. Only a failure to start it is reported.
+    // it to end. Only a failure to start it is reported. These two live in the zelvan_ondrix_file_manager
+    // library (zelvan_ondrix/file_manager/), which talks to the desktop's file manager, on Linux over the
+    // session bus, so that code without a desktop links the rest of the bridge alone.
     static QCoro::Task<> openFile(QString path);
     static QCoro::Task<> revealInFolder(QString path);
 

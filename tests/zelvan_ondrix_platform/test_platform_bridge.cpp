@@ -1,6 +1,6 @@
 #include "tests/support/wait_for_task.h"
-#include "tests/zelvan_ondrix_services/session_fixture.h"
-#include "zelvan_ondrix/services/platform_bridge.h"
+#include "tests/zelvan_ondrix_platform/session_fixture.h"
+#include "zelvan_ondrix/platform/platform_bridge.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "zelvan_ondrix/services/transfer_foreground_service.h"
+#include "zelvan_ondrix/platform/transfer_foreground_service.h"
 
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 

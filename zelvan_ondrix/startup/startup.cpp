@@ -1,4 +1,4 @@
-#include "zelvan_ondrix/services/startup.h"
+#include "zelvan_ondrix/startup/startup.h"
 
 namespace ondrix {
 
