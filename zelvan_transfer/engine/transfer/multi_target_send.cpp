@@ -9,10 +9,6 @@ namespace transfer {
 
 namespace {
 
-bool isFinalStatus(TransferStatus status) {
-    return isTerminal(status);
-}
-
 template <typename Predicate>
 int countSessions(const OrderedMap<TransferSession> &sessions, Predicate predicate) {
     return static_cast<int>(std::count_if(sessions.begin(), sessions.end(),
@@ -110,7 +106,7 @@ MultiTargetSendStatus MultiTargetSendBatch::status() const {
         return countSessions(sessions, [status](const TransferSession &s) { return s.status() == status; }) ==
                sessions.size();
     };
-    if (countSessions(sessions, [](const TransferSession &s) { return !isFinalStatus(s.status()); }) > 0)
+    if (terminalTargetCount() < sessions.size())
         return countSessions(
                    sessions,
                    [](const TransferSession &s) { return s.status() == TransferStatus::transferring; }) > 0
@@ -133,7 +129,7 @@ int MultiTargetSendBatch::completedTargetCount() const {
 
 int MultiTargetSendBatch::terminalTargetCount() const {
     return countSessions(m_fields.sessionsByTarget,
-                         [](const TransferSession &s) { return isFinalStatus(s.status()); });
+                         [](const TransferSession &s) { return transfer::isTerminal(s.status()); });
 }
 
 bool MultiTargetSendBatch::isTerminal() const {
