@@ -34,6 +34,10 @@ public:
         m_socket.write(bytes);
         QVERIFY(QTest::qWaitFor([&] { return m_socket.bytesToWrite() == 0; }, 30'000));
     }
+    // Hands the bytes to the socket without waiting for them to leave.
+    void write(const QByteArray &bytes) { m_socket.write(bytes); }
+    qint64 bytesToWrite() const { return m_socket.bytesToWrite(); }
+    bool isClosed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
     void abort() { m_socket.abort(); }
 
     // Waits until the server has answered and closed.

@@ -1,10 +1,12 @@
 #include "http_test_client.h"
 #include "tests/support/test_files.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,23 @@ TransferFileMeta textItem(const QString &id, const QString &text) {
                              .fileType = u"text/plain"_qs,
                              .preview = text});
 }
+
+// Holds the I/O thread, which stands for a disk that takes no more bytes until released.
+class HeldDisk {
+public:
+    HeldDisk() {
+        transfer::IoThread::instance().post([gate = m_gate] { gate->acquire(); });
+    }
+    ~HeldDisk() { release(); }
+    void release() {
+        if (!std::exchange(m_released, true))
+            m_gate->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
 
 } // namespace
 
@@ -356,6 +375,42 @@ private Q_SLOTS:
         // The name was released with the part file.
         QCOMPARE(upload(*server, "whole", "cut.bin").body,
                  QByteArray("{\"ok\":true,\"path\":\"cut.bin\",\"size\":5}"));
+    }
+
+    void uploadsWaitForASlowDisk_data() {
+        QTest::addColumn<bool>("stopServer");
+        QTest::newRow("disk catches up") << false;
+        QTest::newRow("server stopped meanwhile") << true;
+    }
+
+    // The body is read no faster than the disk takes it: what the disk cannot take yet waits with the
+    // sender, not in memory, and the answer comes only once the file is complete.
+    void uploadsWaitForASlowDisk() {
+        QFETCH(bool, stopServer);
+        const auto server = startServer(WebDropMode::receiveFromBrowser);
+        // More than the server and both sockets' buffers together can hold.
+        const QByteArray body(96 * 1024 * 1024, 'z');
+        HeldDisk disk;
+        HttpTestConnection connection(server->port());
+        connection.sendHead("POST", base(*server) + "/upload", {"X-File-Name: big.bin"}, body.size());
+        connection.write(body);
+        QTRY_COMPARE(entries(saveDir()).size(), 1);
+        QTest::qWait(300);
+        QVERIFY(!connection.isClosed());
+        QVERIFY(connection.bytesToWrite() > 0);
+
+        if (stopServer) {
+            server->stop();
+            disk.release();
+            QTRY_COMPARE(entries(saveDir()), QStringList());
+            QCOMPARE(m_savedFiles.size(), 0);
+            return;
+        }
+        disk.release();
+        QCOMPARE(connection.finish().status, 200);
+        QCOMPARE(entries(saveDir()), QStringList{u"big.bin"_qs});
+        QCOMPARE(QFileInfo(saveDir() + u"/big.bin"_qs).size(), body.size());
+        QCOMPARE(test_files::read(saveDir() + u"/big.bin"_qs), body);
     }
 
     void storesTexts_data() {
