@@ -565,6 +565,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(a.coordinator->history().size(), 200, 10000);
         QCOMPARE(a.coordinator->history().first().textPreview(), std::optional(u"x"_qs));
         QCOMPARE(a.coordinator->history().last().id(), u"r198"_qs);
+
+        // The file holds the same 200, so the next start has them in the same order.
+        const auto recordsInFile = [&a] {
+            return int(
+                parseJson(test_files::read(a.dataDir() + u"/history.json"_qs)).value_or(Json()).size());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recordsInFile(), 200, 10000);
+        Device again(60s, a.home());
+        again.start();
+        QCOMPARE(again.coordinator->history().size(), 200);
+        QCOMPARE(again.coordinator->history().first().textPreview(), std::optional(u"x"_qs));
+        QCOMPARE(again.coordinator->history().last().id(), u"r198"_qs);
     }
 
     void brokenFilesStartWithDefaults_data() {
