@@ -90,6 +90,49 @@ private Q_SLOTS:
         QTRY_COMPARE(failed.count(), 1);
         QVERIFY(waitFor(full, false).has_value());
     }
+
+    // A writer on a thread of its own (a receiver on its own loop) whose loop ends while its writes, hashes
+    // and close are still queued: the bytes still reach the file, and no answer goes to the ended loop.
+    void loopThatEndsFirstGetsNoLateAnswer_data() {
+        QTest::addColumn<bool>("finishing");
+        QTest::newRow("writer dropped with writes queued") << false;
+        QTest::newRow("writer dropped while finishing") << true;
+    }
+    void loopThatEndsFirstGetsNoLateAnswer() {
+        QFETCH(bool, finishing);
+        const QString path = m_dir.filePath(u"ended-loop.part"_qs);
+        const QByteArray bytes(3 * 1024 * 1024 + 7, 'x');
+        std::atomic<bool> release = false;
+        const auto hold = [&release] {
+            while (!release)
+                QThread::msleep(1);
+        };
+        transfer::IoThread::instance().post(hold);
+        transfer::IoThread::hashing().post(hold);
+
+        QThread thread;
+        thread.start();
+        QObject onThread;
+        onThread.moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            &onThread,
+            [&] {
+                AsyncFileWriter writer(path, AsyncFileWriter::Mode::Truncate, AsyncFileWriter::Hashing::on);
+                writer.write(bytes);
+                if (finishing)
+                    writer.finish([](std::optional<QString>) {});
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+
+        release = true;
+        std::atomic<int> drained = 0;
+        transfer::IoThread::instance().post([&drained] { ++drained; });
+        transfer::IoThread::hashing().post([&drained] { ++drained; });
+        QTRY_COMPARE(drained.load(), 2);
+        QCOMPARE(read(path), bytes);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAsyncFileWriter)

@@ -71,18 +71,18 @@ void AsyncFileWriter::flushBatch() {
     if (m_batch.isEmpty())
         return;
     const QByteArray batch = std::exchange(m_batch, QByteArray());
+    const LoopRoute loop = currentLoop();
     // The hash runs on a thread of its own, beside the write: the two share the bytes, not the time.
     if (m_state->hash) {
-        IoThread::hashing().post(
-            [loop = currentLoop(), state = m_state, batch, self = QPointer<QObject>(this)] {
-                if (!state->dropQueued)
-                    state->hash->update(batch);
-                postToLoop(loop, self, [self, size = batch.size()] {
-                    static_cast<AsyncFileWriter *>(self.data())->onWritten(size, QString());
-                });
+        IoThread::hashing().post([loop, state = m_state, batch, self = QPointer<QObject>(this)] {
+            if (!state->dropQueued)
+                state->hash->update(batch);
+            postToLoop(loop, self, [self, size = batch.size()] {
+                static_cast<AsyncFileWriter *>(self.data())->onWritten(size, QString());
             });
+        });
     }
-    IoThread::instance().post([loop = currentLoop(), state = m_state, batch, self = QPointer<QObject>(this)] {
+    IoThread::instance().post([loop, state = m_state, batch, self = QPointer<QObject>(this)] {
         if (state->dropQueued || !state->error.isEmpty())
             return;
         if (state->file.write(batch) != batch.size())
@@ -137,7 +137,7 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
         join->done(join->error);
     };
     const QPointer<QObject> self(this);
-    QObject *loop = currentLoop();
+    const LoopRoute loop = currentLoop();
     IoThread::instance().post([loop, state = m_state, self, join, arrive] {
         if (!state->file.flush() && state->error.isEmpty())
             state->error = state->file.errorString();

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "zelvan_transfer/engine/http/http_client.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
 
-#include <QAbstractEventDispatcher>
-#include <QMetaObject>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -29,10 +28,9 @@ public:
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> waiting) {
-        m_start([this, waiting, loop = QAbstractEventDispatcher::instance()](T value) {
+        m_start([this, waiting, loop = currentLoop()](T value) {
             m_value = std::move(value);
-            QMetaObject::invokeMethod(
-                loop, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+            loop.post([waiting] { waiting.resume(); });
         });
     }
 

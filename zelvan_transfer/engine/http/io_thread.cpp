@@ -1,5 +1,7 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
+#include <QAbstractEventDispatcher>
+
 namespace transfer {
 
 namespace {
@@ -50,6 +52,52 @@ IoThread::~IoThread() {
 
 void IoThread::post(std::function<void()> task) {
     QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+}
+
+// `anchor` is set and cleared on the loop's own thread and read under the lock from any thread.
+struct LoopRoute::State {
+    std::mutex mutex;
+    QObject *anchor = nullptr;
+};
+
+// Lives as a child of a thread's event dispatcher, so it goes together with that loop; it closes the route
+// before its queued tasks are dropped with it.
+class LoopRoute::Anchor : public QObject {
+public:
+    Anchor(QAbstractEventDispatcher *dispatcher, std::shared_ptr<State> state)
+        : QObject(dispatcher)
+        , m_state(std::move(state)) {}
+
+    ~Anchor() override {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->anchor = nullptr;
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+LoopRoute LoopRoute::current() {
+    thread_local std::shared_ptr<State> route;
+    if (route) {
+        const std::lock_guard lock(route->mutex);
+        if (route->anchor)
+            return LoopRoute(route);
+    }
+    route = std::make_shared<State>();
+    // A thread without an event loop gets a route that drops everything, as nothing would run it.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+        auto *anchor = new Anchor(dispatcher, route);
+        const std::lock_guard lock(route->mutex);
+        route->anchor = anchor;
+    }
+    return LoopRoute(route);
+}
+
+void LoopRoute::post(std::function<void()> task) const {
+    const std::lock_guard lock(m_state->mutex);
+    if (m_state->anchor)
+        QMetaObject::invokeMethod(m_state->anchor, std::move(task), Qt::QueuedConnection);
 }
 
 } // namespace transfer

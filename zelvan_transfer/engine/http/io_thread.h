@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
@@ -34,23 +33,38 @@ private:
     QObject *m_context;
 };
 
-// The event loop of the calling thread. Work handed to another thread takes it along and posts its
-// result back there, so an object gets its answers on its own thread even when it does not live on the
-// application's main thread.
-inline QObject *currentLoop() {
-    return QAbstractEventDispatcher::instance();
+// The way back to one thread's event loop, for work running on another thread: what is posted runs on
+// that loop, or is dropped once the loop has gone (its thread ended, or the application object went),
+// so a late result never reaches a destroyed loop.
+class LoopRoute {
+public:
+    // The event loop of the calling thread.
+    static LoopRoute current();
+
+    // Safe from any thread, at any time.
+    void post(std::function<void()> task) const;
+
+private:
+    struct State;
+    class Anchor;
+    explicit LoopRoute(std::shared_ptr<State> state)
+        : m_state(std::move(state)) {}
+    std::shared_ptr<State> m_state;
+};
+
+// Work handed to another thread takes the caller's loop along and posts its result back there, so an
+// object gets its answers on its own thread even when it does not live on the application's main thread.
+inline LoopRoute currentLoop() {
+    return LoopRoute::current();
 }
 
-// Posts done to `loop`, where it runs only when `owner` still exists. Safe to call from the I/O thread:
+// Posts done to `loop`, where it runs only when `owner` still exists. Safe to call from any thread:
 // `owner` is looked at on `loop` only.
-inline void postToLoop(QObject *loop, QPointer<QObject> owner, std::function<void()> done) {
-    QMetaObject::invokeMethod(
-        loop,
-        [owner = std::move(owner), done = std::move(done)] {
-            if (owner)
-                done();
-        },
-        Qt::QueuedConnection);
+inline void postToLoop(const LoopRoute &loop, QPointer<QObject> owner, std::function<void()> done) {
+    loop.post([owner = std::move(owner), done = std::move(done)] {
+        if (owner)
+            done();
+    });
 }
 
 // Runs work on the I/O thread and hands its result to done on the caller's event loop, unless owner is gone.

@@ -108,15 +108,12 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
                         } catch (const std::exception &failure) {
                             error = textOf(failure);
                         }
-                        QMetaObject::invokeMethod(
-                            loop,
-                            [shared, done, index, hex, error] {
-                                shared->hashes[index] = hex;
-                                shared->errors[index] = error;
-                                if (--shared->left == 0)
-                                    done(shared);
-                            },
-                            Qt::QueuedConnection);
+                        loop.post([shared, done, index, hex, error] {
+                            shared->hashes[index] = hex;
+                            shared->errors[index] = error;
+                            if (--shared->left == 0)
+                                done(shared);
+                        });
                     });
             }
         });
