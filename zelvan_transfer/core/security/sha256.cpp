@@ -1,5 +1,6 @@
 #include "zelvan_transfer/core/security/sha256.h"
 
+#include <QFile>
 #include <openssl/evp.h>
 #include <stdexcept>
 
@@ -52,6 +53,24 @@ QByteArray Sha256::of(QByteArrayView bytes) {
 
 QString Sha256::hexOf(QByteArrayView bytes) {
     return QString::fromLatin1(of(bytes).toHex());
+}
+
+QString Sha256::hexOfFile(const QString &path, const std::function<bool()> &stop) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    Sha256 hash;
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop())
+            throw std::runtime_error("hashing stopped");
+        const qint64 count = file.read(buffer.data(), buffer.size());
+        if (count < 0)
+            throw std::runtime_error(file.errorString().toStdString());
+        if (count == 0)
+            return hash.finishHex();
+        hash.update(QByteArrayView(buffer.constData(), count));
+    }
 }
 
 } // namespace transfer

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct evp_md_ctx_st;
@@ -28,6 +29,9 @@ public:
 
     static QByteArray of(QByteArrayView bytes);
     static QString hexOf(QByteArrayView bytes);
+    // The hexadecimal digest of a file's content, read in blocks so that no file is held in memory. Throws
+    // std::runtime_error when the file cannot be read, or when `stop` answers true between two blocks.
+    static QString hexOfFile(const QString &path, const std::function<bool()> &stop = {});
 
 private:
     struct ContextFree {

@@ -11,6 +11,7 @@ std::once_flag g_startHashing;
 std::once_flag g_stopAtExit;
 std::atomic<IoThread *> g_files = nullptr;
 std::atomic<IoThread *> g_hashing = nullptr;
+std::atomic<bool> g_stopping = false;
 } // namespace
 
 IoThread &IoThread::instance() {
@@ -19,6 +20,10 @@ IoThread &IoThread::instance() {
 
 IoThread &IoThread::hashing() {
     return started(g_startHashing, g_hashing, "zelvan-hash");
+}
+
+bool IoThread::stopping() {
+    return g_stopping;
 }
 
 IoThread &IoThread::started(std::once_flag &once, std::atomic<IoThread *> &slot, const char *name) {
@@ -30,6 +35,7 @@ IoThread &IoThread::started(std::once_flag &once, std::atomic<IoThread *> &slot,
 }
 
 void IoThread::stop() {
+    g_stopping = true;
     delete g_hashing.exchange(nullptr);
     delete g_files.exchange(nullptr);
 }

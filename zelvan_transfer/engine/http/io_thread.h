@@ -24,6 +24,9 @@ public:
     // Runs task on this thread; tasks run one after another in the order they were posted.
     void post(std::function<void()> task);
 
+    // True once the application object is going: a long read whose result nobody will take may stop.
+    static bool stopping();
+
 private:
     explicit IoThread(const QString &name);
     ~IoThread();

@@ -15,21 +15,14 @@ namespace transfer {
 namespace {
 
 constexpr qint64 kProgressIntervalMs = 100;
-constexpr qint64 kHashBlock = 1024 * 1024;
-
-// The whole part file's SHA-256 in hexadecimal, or none when it cannot be read. Runs on the I/O thread.
+// The whole part file's SHA-256 in hexadecimal, or none when it cannot be read. Runs on the I/O thread, and
+// gives up when the application quits: the part file stays, and a later resume hashes it again.
 std::optional<QString> hashFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return Sha256::hexOfFile(path, &IoThread::stopping);
+    } catch (const std::exception &) {
         return std::nullopt;
-    Sha256 hash;
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(kHashBlock);
-        if (block.isEmpty())
-            return std::nullopt;
-        hash.update(block);
     }
-    return hash.finishHex();
 }
 
 } // namespace
