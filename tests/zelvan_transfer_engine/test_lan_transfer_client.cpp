@@ -96,8 +96,15 @@ class TestLanTransferClient : public QObject {
     std::shared_ptr<Outcome> start(const PeerDevice &target, QList<TransferFileMeta> files,
                                    std::shared_ptr<CancelToken> token = std::make_shared<CancelToken>(),
                                    std::optional<QString> pin = std::nullopt) {
+        return startWith(m_client, target, std::move(files), std::move(token), std::move(pin));
+    }
+
+    static std::shared_ptr<Outcome>
+    startWith(const LanTransferClient &client, const PeerDevice &target, QList<TransferFileMeta> files,
+              std::shared_ptr<CancelToken> token = std::make_shared<CancelToken>(),
+              std::optional<QString> pin = std::nullopt) {
         auto outcome = std::make_shared<Outcome>();
-        outcome->task = startTask(m_client.sendFiles(
+        outcome->task = startTask(client.sendFiles(
             {.cancelToken = token,
              .files = std::move(files),
              .onUpdate = [outcome = outcome.get()](const TransferSession &s) { outcome->updates << s; },
@@ -168,9 +175,13 @@ private Q_SLOTS:
     void smallFilesCarryTheirHash() {
         FakePeer peer;
         peer.answer("POST", kPrepare, 403);
+        // The send owes nothing to the client once started: this one goes while the hash still runs.
+        auto client = std::make_unique<LanTransferClient>(
+            ClientCertificate{FakePeer::certificate(u"peer_b"_qs), FakePeer::key(u"peer_b"_qs)});
         const auto outcome =
-            start(device(peer.fingerprint(), peer.port()),
-                  {file(u"at"_qs, 32 * MiB), file(u"over"_qs, 32 * MiB + 1), text(u"t"_qs, u"hi"_qs)});
+            startWith(*client, device(peer.fingerprint(), peer.port()),
+                      {file(u"at"_qs, 32 * MiB), file(u"over"_qs, 32 * MiB + 1), text(u"t"_qs, u"hi"_qs)});
+        client.reset();
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
         QVERIFY(outcome->result());
         QCOMPARE(outcome->result()->status(), TransferStatus::rejected);
@@ -385,6 +396,23 @@ private Q_SLOTS:
         QCOMPARE(progress(*outcome->result(), u"later"_qs).state(), FileTransferState::pending);
         QTRY_COMPARE_WITH_TIMEOUT(peer.count(kCancel), 1, 20'000);
         QCOMPARE(peer.all(kCancel).constFirst().queryValue(u"sessionId"_qs), u"session-1"_qs);
+    }
+
+    // Hashes that a cancelled send no longer needs stop, and nothing reaches the receiver.
+    void cancelWhileHashingSendsNothing() {
+        FakePeer peer;
+        peer.answer("POST", kPrepare, acceptAll());
+        QList<TransferFileMeta> files;
+        for (int index = 0; index < 8; ++index)
+            files.append(file(u"hashed"_qs + QString::number(index), 32 * MiB));
+        auto token = std::make_shared<CancelToken>();
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), files, token);
+        token->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(!outcome->error());
+        QCOMPARE(outcome->result()->status(), TransferStatus::cancelled);
+        QCOMPARE(outcome->updates.size(), 1);
+        QVERIFY(peer.seen.isEmpty());
     }
 
     void unreadableFileFailsTheSendBeforeAnyRequest_data() {

@@ -8,10 +8,11 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThreadPool>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace transfer {
@@ -43,32 +44,53 @@ QByteArray queryPair(const char *name, const QString &value) {
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
 }
 
+// Removes a cancel listener when the send leaves the phase it guards, however it leaves it.
+class ListenerGuard {
+public:
+    ListenerGuard(CancelToken &token, CancelToken::Listener listener)
+        : m_token(token)
+        , m_id(token.addListener(std::move(listener))) {}
+    ~ListenerGuard() { m_token.removeListener(m_id); }
+    ListenerGuard(const ListenerGuard &) = delete;
+    ListenerGuard &operator=(const ListenerGuard &) = delete;
+
+private:
+    CancelToken &m_token;
+    CancelToken::ListenerId m_id;
+};
+
 // Hashing reads whole files, so it runs on a few workers of its own: a folder of thousands of files
-// never holds more files open than there are workers, and the event loop keeps moving meanwhile.
-QThreadPool &hashWorkers() {
-    static QThreadPool *const pool = [] {
-        auto *workers = new QThreadPool;
-        workers->setMaxThreadCount(4);
-        return workers;
-    }();
-    return *pool;
+// never holds more files open than there are workers, and the event loop keeps moving meanwhile. The
+// workers end with the application object, so none outlives the loops it reports to: a hash then
+// running gives up at its next block, and one not yet started gives up at once.
+std::mutex g_hashWorkersMutex;
+QThreadPool *g_hashWorkers = nullptr;
+bool g_hashWorkersStopped = false;
+// Read by running hashes between two blocks.
+std::atomic<bool> g_hashWorkersStopping = false;
+
+void stopHashWorkers() {
+    g_hashWorkersStopping = true;
+    QThreadPool *workers = nullptr;
+    {
+        const std::lock_guard lock(g_hashWorkersMutex);
+        g_hashWorkersStopped = true;
+        workers = std::exchange(g_hashWorkers, nullptr);
+    }
+    // Waits for the hashes already handed over; each of them ends at its next block.
+    delete workers;
 }
 
-QString sha256OfFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    Sha256 hash;
-    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = file.read(buffer.data(), buffer.size());
-        if (count < 0)
-            throw std::runtime_error(file.errorString().toStdString());
-        if (count == 0)
-            break;
-        hash.update(QByteArrayView(buffer.constData(), count));
+void startHashJob(std::function<void()> job) {
+    const std::lock_guard lock(g_hashWorkersMutex);
+    if (g_hashWorkersStopped)
+        return;
+    if (!g_hashWorkers) {
+        g_hashWorkers = new QThreadPool;
+        g_hashWorkers->setMaxThreadCount(4);
+        qAddPostRoutine(&stopHashWorkers);
     }
-    return hash.finishHex();
+    g_hashWorkers->start(std::move(job));
 }
 
 bool wantsHash(const TransferFileMeta &item) {
@@ -76,15 +98,20 @@ bool wantsHash(const TransferFileMeta &item) {
            !item.localPath()->isEmpty();
 }
 
-struct HashResults {
+// The hashes of one send, shared with the workers that compute them.
+struct HashBatch {
     QList<std::optional<QString>> hashes;
     QList<QString> errors;
     qsizetype left = 0;
+    // Set when the send is cancelled: the hashes are no longer needed.
+    std::atomic<bool> abandoned = false;
 };
 
 // Gives every small file its SHA-256 so the receiver can check it. A file that cannot be read fails the
-// whole send: it would otherwise go out unchecked, or not at all, behind the user's back.
-QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> items) {
+// whole send: it would otherwise go out unchecked, or not at all, behind the user's back. A cancelled send
+// stops hashing and fails here too; the caller sees that it was cancelled.
+QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> items,
+                                                       std::shared_ptr<CancelToken> token) {
     QList<qsizetype> jobs;
     for (qsizetype index = 0; index < items.size(); ++index)
         if (wantsHash(items.at(index)))
@@ -92,32 +119,33 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
     if (jobs.isEmpty())
         co_return items;
 
-    Completion<std::shared_ptr<HashResults>> hashed(
-        [&](std::function<void(std::shared_ptr<HashResults>)> done) {
-            auto shared = std::make_shared<HashResults>();
-            shared->hashes.resize(items.size());
-            shared->errors.resize(items.size());
-            shared->left = jobs.size();
-            for (const qsizetype index : jobs) {
-                hashWorkers().start(
-                    [loop = currentLoop(), shared, done, index, path = *items.at(index).localPath()] {
-                        std::optional<QString> hex;
-                        QString error;
-                        try {
-                            hex = sha256OfFile(path);
-                        } catch (const std::exception &failure) {
-                            error = textOf(failure);
-                        }
-                        loop.post([shared, done, index, hex, error] {
-                            shared->hashes[index] = hex;
-                            shared->errors[index] = error;
-                            if (--shared->left == 0)
-                                done(shared);
-                        });
-                    });
-            }
-        });
-    const std::shared_ptr<HashResults> results = co_await hashed;
+    auto batch = std::make_shared<HashBatch>();
+    batch->hashes.resize(items.size());
+    batch->errors.resize(items.size());
+    batch->left = jobs.size();
+    ListenerGuard listener(*token, [batch] { batch->abandoned = true; });
+    Completion<std::shared_ptr<HashBatch>> hashed([&](std::function<void(std::shared_ptr<HashBatch>)> done) {
+        const LoopRoute loop = currentLoop();
+        for (const qsizetype index : jobs) {
+            startHashJob([loop, batch, done, index, path = *items.at(index).localPath()] {
+                std::optional<QString> hex;
+                QString error;
+                try {
+                    hex = Sha256::hexOfFile(path,
+                                            [&batch] { return batch->abandoned || g_hashWorkersStopping; });
+                } catch (const std::exception &failure) {
+                    error = textOf(failure);
+                }
+                loop.post([batch, done, index, hex, error] {
+                    batch->hashes[index] = hex;
+                    batch->errors[index] = error;
+                    if (--batch->left == 0)
+                        done(batch);
+                });
+            });
+        }
+    });
+    const std::shared_ptr<HashBatch> results = co_await hashed;
     for (const qsizetype index : jobs) {
         const TransferFileMeta &item = items.at(index);
         if (!results->hashes.at(index))
@@ -382,21 +410,6 @@ QCoro::Task<void> postCancel(PeerEndpoint endpoint, QString sessionId) {
     }
 }
 
-// Removes a cancel listener when the send leaves the phase it guards, however it leaves it.
-class ListenerGuard {
-public:
-    ListenerGuard(CancelToken &token, CancelToken::Listener listener)
-        : m_token(token)
-        , m_id(token.addListener(std::move(listener))) {}
-    ~ListenerGuard() { m_token.removeListener(m_id); }
-    ListenerGuard(const ListenerGuard &) = delete;
-    ListenerGuard &operator=(const ListenerGuard &) = delete;
-
-private:
-    CancelToken &m_token;
-    CancelToken::ListenerId m_id;
-};
-
 } // namespace
 
 TransferAuthException::TransferAuthException(const QString &message)
@@ -418,7 +431,7 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
         arguments.cancelToken ? arguments.cancelToken : std::make_shared<CancelToken>();
     const PeerEndpoint endpoint = endpointOf(arguments.target, m_identity);
     const LanTransferTimeouts timeouts = m_timeouts;
-    QCoro::Task<QList<TransferFileMeta>> hashing = withSha256IfSmall(arguments.files);
+    QCoro::Task<QList<TransferFileMeta>> hashing = withSha256IfSmall(arguments.files, token);
     std::optional<QList<TransferFileMeta>> hashed;
     try {
         hashed = co_await hashing;
