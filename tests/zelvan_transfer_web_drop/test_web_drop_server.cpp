@@ -1,4 +1,4 @@
-#include "http_test_client.h"
+#include "tests/support/raw_http_connection.h"
 #include "tests/support/test_files.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
@@ -332,8 +332,8 @@ private Q_SLOTS:
         const auto server = startServer(WebDropMode::receiveFromBrowser);
         const QByteArray first(200'000, 'a');
         const QByteArray second(200'000, 'b');
-        HttpTestConnection one(server->port());
-        HttpTestConnection two(server->port());
+        RawHttpConnection one(server->port());
+        RawHttpConnection two(server->port());
         one.sendHead("POST", base(*server) + "/upload", {"X-File-Name: same.txt"}, first.size());
         one.send(first.left(1000));
         two.sendHead("POST", base(*server) + "/upload", {"X-File-Name: same.txt"}, second.size());
@@ -359,7 +359,7 @@ private Q_SLOTS:
     void interruptedUploadsLeaveNothing() {
         QFETCH(bool, stopServer);
         const auto server = startServer(WebDropMode::receiveFromBrowser);
-        HttpTestConnection connection(server->port());
+        RawHttpConnection connection(server->port());
         connection.sendHead("POST", base(*server) + "/upload", {"X-File-Name: cut.bin"}, 100'000);
         connection.send(QByteArray(10'000, 'x'));
         QTRY_COMPARE(entries(saveDir()).size(), 1);
@@ -391,7 +391,7 @@ private Q_SLOTS:
         // More than the server and both sockets' buffers together can hold.
         const QByteArray body(96 * 1024 * 1024, 'z');
         HeldDisk disk;
-        HttpTestConnection connection(server->port());
+        RawHttpConnection connection(server->port());
         connection.sendHead("POST", base(*server) + "/upload", {"X-File-Name: big.bin"}, body.size());
         connection.write(body);
         QTRY_COMPARE(entries(saveDir()).size(), 1);
