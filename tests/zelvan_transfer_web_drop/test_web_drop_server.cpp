@@ -319,6 +319,7 @@ private Q_SLOTS:
         QCOMPARE(upload(*server, "x", "CON.txt").status, 400);
         QCOMPARE(upload(*server, "x", "bad%zz.txt").status, 500);
         QCOMPARE(upload(*server, "x", "%FF.txt").status, 500);
+        QCOMPARE(upload(*server, "x", "a.txt%E4%BD").status, 500);
 
         QCOMPARE(entries(saveDir()), (QStringList{u"a (1).txt"_qs, u"a.txt"_qs, u"docs/report.pdf"_qs,
                                                   u"upload.bin"_qs, u"笔记.txt"_qs}));
@@ -425,6 +426,7 @@ private Q_SLOTS:
         QTest::newRow("empty body") << QByteArray() << 400 << QString();
         QTest::newRow("empty json text") << QByteArray("{\"text\":\"\"}") << 400 << QString();
         QTest::newRow("invalid utf-8") << QByteArray("ab\xff\xfe") << 500 << QString();
+        QTest::newRow("utf-8 cut off at the end") << QByteArray("ab\xe4\xbd") << 500 << QString();
         QTest::newRow("1 MiB") << QByteArray(WebDropServer::maxTextBytes, 'x') << 200
                                << QString(WebDropServer::maxTextBytes, u'x');
         QTest::newRow("above 1 MiB") << QByteArray(WebDropServer::maxTextBytes + 1, 'x') << 413 << QString();
