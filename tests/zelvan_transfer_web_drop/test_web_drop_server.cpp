@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using transfer::TransferFileMeta;
 using transfer::WebDropMode;
@@ -57,6 +59,26 @@ public:
 private:
     std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
     bool m_released = false;
+};
+
+// Writes past `bytes` into any file fail, as on a full disk, while it lasts.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        // Without this the process would be ended by the signal a write past the limit raises.
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
 };
 
 } // namespace
@@ -352,26 +374,32 @@ private Q_SLOTS:
     }
 
     void interruptedUploadsLeaveNothing_data() {
-        QTest::addColumn<bool>("stopServer");
-        QTest::newRow("connection dropped") << false;
-        QTest::newRow("server stopped") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("connection dropped") << u"drop"_qs;
+        QTest::newRow("server stopped") << u"stop"_qs;
+        QTest::newRow("disk full") << u"full"_qs;
     }
 
     void interruptedUploadsLeaveNothing() {
-        QFETCH(bool, stopServer);
+        QFETCH(QString, how);
         const auto server = startServer(WebDropMode::receiveFromBrowser);
         RawHttpConnection connection(server->port());
         connection.sendHead("POST", base(*server) + "/upload", {"X-File-Name: cut.bin"}, 100'000);
         connection.send(QByteArray(10'000, 'x'));
         QTRY_COMPARE(entries(saveDir()).size(), 1);
-        if (stopServer)
+        if (how == u"stop") {
             server->stop();
-        else
+        } else if (how == u"drop") {
             connection.abort();
+        } else {
+            const FileSizeLimit full(1000);
+            connection.send(QByteArray(90'000, 'x'));
+            QCOMPARE(connection.finish().status, 500);
+        }
         QTRY_COMPARE(entries(saveDir()), QStringList());
         QCOMPARE(m_savedFiles.size(), 0);
 
-        if (stopServer)
+        if (how == u"stop")
             server->start();
         // The name was released with the part file.
         QCOMPARE(upload(*server, "whole", "cut.bin").body,
