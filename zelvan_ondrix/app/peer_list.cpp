@@ -7,7 +7,11 @@ namespace ondrix {
 using namespace transfer;
 
 PeerDevice annotatePeer(const PeerDevice &peer, const TransferSettings &settings) {
-    return peer.copyWith({.isTrusted = settings.trustedFingerprints().contains(peer.fingerprint())});
+    if (!settings.trustedFingerprints().contains(peer.fingerprint()))
+        return peer.copyWith({.isTrusted = false});
+    // A datagram that says "http" proves nothing: a trusted device is only ever reached over HTTPS, where its
+    // certificate is checked against the trusted fingerprint.
+    return peer.copyWith({.https = true, .isTrusted = true});
 }
 
 TransferSettings withTrustedPeer(const TransferSettings &settings, const PeerDevice &peer) {

@@ -9,7 +9,8 @@
 
 namespace ondrix {
 
-// A copy of `peer` marked trusted exactly when its fingerprint is among the trusted ones.
+// A copy of `peer` marked trusted exactly when its fingerprint is among the trusted ones; a trusted peer is
+// always reached over HTTPS, whatever its announcement said.
 transfer::PeerDevice annotatePeer(const transfer::PeerDevice &peer,
                                   const transfer::TransferSettings &settings);
 
