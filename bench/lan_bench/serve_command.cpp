@@ -103,8 +103,9 @@ std::optional<ServeOptions> parse(const QStringList &arguments) {
 
 QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServer> &server,
                            std::unique_ptr<LanDiscoveryService> &discovery) {
-    const TlsIdentity identity =
-        co_await TlsIdentity::loadOrGenerate(QDir(options.dataDir).filePath(u"tls"_qs));
+    // Awaited by name: GCC 12 may destroy a temporary of a co_await expression twice.
+    auto loading = TlsIdentity::loadOrGenerate(QDir(options.dataDir).filePath(u"tls"_qs));
+    const TlsIdentity identity = co_await loading;
     const PeerDevice self({.fingerprint = identity.fingerprint(),
                            .alias = u"lan_bench"_qs,
                            .version = u"2.1"_qs,

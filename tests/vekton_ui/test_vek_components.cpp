@@ -86,6 +86,38 @@ private Q_SLOTS:
                  (QStringList{u"haptic:tap"_qs, u"pressed"_qs, u"haptic:tap"_qs, u"plain"_qs}));
     }
 
+    void releasedOutsideSpringsBackWithoutTheAction() {
+        QVERIFY(harness->load(buttonScene));
+        QQuickItem *button = harness->find(u"enabled"_qs);
+        harness->press(button);
+        QVERIFY(button->childItems().first()->property("pressed").toBool());
+        const QPoint outside =
+            button->mapToScene(QPointF(button->width() / 2, button->height() + 200)).toPoint();
+        QTest::mouseMove(harness->window(), outside);
+        QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, outside);
+        QVERIFY(!button->childItems().first()->property("pressed").toBool());
+        QCOMPARE(harness->probe().entries, QStringList());
+    }
+
+    void cardIsTappableOnlyWithATapFunction() {
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                VekCard { objectName: "still"; implicitHeight: 60 }
+                VekCard { objectName: "tappable"; implicitHeight: 60; tap: function() { probe.record("card") } }
+            })"_qs));
+        QQuickItem *still = harness->find(u"still"_qs);
+        harness->press(still);
+        QVERIFY(!still->childItems().first()->property("pressed").toBool());
+        harness->release(still);
+        QQuickItem *tappable = harness->find(u"tappable"_qs);
+        harness->press(tappable);
+        QVERIFY(tappable->childItems().first()->property("pressed").toBool());
+        harness->release(tappable);
+        // A card gives no haptic.
+        QCOMPARE(harness->probe().entries, QStringList{u"card"_qs});
+    }
+
     void disabledAndLoadingButtonsIgnoreTaps_data() {
         QTest::addColumn<QString>("button");
         QTest::newRow("loading") << u"loading"_qs;
@@ -358,10 +390,16 @@ private Q_SLOTS:
     }
 
     void themeChangeMovesThroughTheTokensLerp() {
+        // With no window on screen yet, a change is there at once.
+        VekThemeController *controller = VekThemeController::instance();
+        controller->setDark(true);
+        QCOMPARE(controller->tokens().canvas(), VekTokens::dark().canvas());
+        controller->setDark(false);
+        QCOMPARE(controller->tokens().canvas(), VekTokens::light().canvas());
+
         QVERIFY(harness->load(
             uR"(Rectangle { objectName: "swatch"; anchors.fill: parent; color: Vek.tokens.canvas })"_qs));
         QQuickItem *swatch = harness->find(u"swatch"_qs);
-        VekThemeController *controller = VekThemeController::instance();
         auto *motion = controller->findChild<QVariantAnimation *>(u"vekThemeMotion"_qs);
         QVERIFY(motion);
         const VekTheme before = controller->theme();
@@ -617,8 +655,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         QTest::qWait(300);
-        const QStringList outcome =
-            harness->probe().entries.filter(QRegularExpression(u"done|dismissed"_qs));
+        const QStringList outcome = harness->probe().entries.filter(QRegularExpression(u"done|dismissed"_qs));
         QCOMPARE(outcome, expected.isEmpty() ? QStringList() : QStringList{expected});
         QCOMPARE(sheet->property("visible").toBool(), expected.isEmpty());
     }
@@ -643,6 +680,81 @@ private Q_SLOTS:
         QCOMPARE(left->width(), right->width());
         QCOMPARE(left->height(), right->height());
         QVERIFY(left->height() >= 52);
+    }
+
+    void iconActionWithoutPressIgnoresTapsButShowsItsTooltip() {
+        QVERIFY(harness->load(uR"(
+            Row {
+                VekIconAction { objectName: "off"; icon: "\u2026"; tooltip: "More" }
+                VekIconAction { objectName: "on"; icon: "\u21BB"; tooltip: "Refresh"; press: function() { probe.record("refresh") } }
+            })"_qs));
+        QQuickItem *off = harness->find(u"off"_qs);
+        harness->press(off);
+        QCOMPARE(off->childItems().first()->property("pressed").toBool(), false);
+        harness->release(off);
+        harness->click(harness->find(u"on"_qs));
+        QCOMPARE(harness->probe().entries, (QStringList{u"haptic:tap"_qs, u"refresh"_qs}));
+        QCOMPARE(off->findChild<QQuickItem *>(u"vekIconActionIcon"_qs)->property("color").value<QColor>(),
+                 VekThemeController::instance()->tokens().textTertiary());
+
+        QTest::mouseMove(harness->window(), off->mapToScene({22, 22}).toPoint());
+        QObject *tip = nullptr;
+        QTRY_VERIFY((tip = off->findChild<QObject *>(u"vekToolTip"_qs)) && tip->property("visible").toBool());
+        QCOMPARE(tip->property("text").toString(), u"More"_qs);
+        QCOMPARE(evaluate(u"background.color"_qs, tip).value<QColor>(),
+                 VekThemeController::instance()->scheme().inverseSurface);
+    }
+
+    void reducedMotionMovesTheTabIndicatorAndDimsWithoutShrinking() {
+        VekMotion::setAnimationsDisabled(true);
+        QVERIFY(harness->load(uR"(
+            Column {
+                width: parent.width
+                VekButton { objectName: "button"; label: "Send"; press: function() {} }
+                VekTabBar { objectName: "tabs"; destinations: [{ icon: "A", label: "One" }, { icon: "B", label: "Two" }]
+                            selectedIndex: 0; select: function(i) { selectedIndex = i } }
+            })"_qs));
+        QObject *slot = evaluate(u"VekToast"_qs).value<QObject *>();
+        QMetaObject::invokeMethod(slot, "show", Q_ARG(QQuickItem *, harness->find(u"button"_qs)),
+                                  Q_ARG(QString, u"Saved"_qs));
+        QQuickItem *pill = slot->property("current").value<QQuickItem *>()->childItems().first();
+        QCOMPARE(pill->opacity(), 1.0);
+        QCOMPARE(pill->scale(), 1.0);
+        QMetaObject::invokeMethod(slot, "hide");
+        QQuickItem *button = harness->find(u"button"_qs);
+        harness->press(button);
+        QQuickItem *holder = button->childItems().first()->childItems().first();
+        QCOMPARE(holder->opacity(), 0.88);
+        QCOMPARE(holder->scale(), 1.0);
+        harness->release(button);
+
+        harness->click(harness->find(u"vekTab1"_qs));
+        QQuickItem *indicator = harness->find(u"vekTabIndicator"_qs);
+        QCOMPARE(indicator->x(), harness->find(u"tabs"_qs)->property("itemWidth").toDouble());
+        QCOMPARE(evaluate(u"children[0].children[0].scale"_qs, harness->find(u"vekTab1"_qs)).toDouble(), 1.0);
+    }
+
+    void pageKeepsItsListToAReadableWidth_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<double>("listWidth");
+        QTest::newRow("wide window") << 1000 << 680.0;
+        QTest::newRow("narrow window") << 500 << 500.0;
+    }
+
+    void pageKeepsItsListToAReadableWidth() {
+        QFETCH(int, windowWidth);
+        QFETCH(double, listWidth);
+        const bool loaded = harness->load(uR"(
+            VekPage { anchors.fill: parent; maxWidth: 680
+                      VekSectionHeader { objectName: "row"; title: "General" } })"_qs,
+                                          QSize(windowWidth, 600));
+        QVERIFY(loaded);
+        QQuickItem *row = harness->find(u"row"_qs);
+        QCOMPARE(row->width(), listWidth);
+        QCOMPARE(row->mapToScene({}).x(), (windowWidth - listWidth) / 2);
+        // Without a title there is no app bar: the list starts at the top.
+        QCOMPARE(row->mapToScene({}).y(), 0.0);
+        QVERIFY(!harness->find(u"vekAppBar"_qs)->isVisible());
     }
 
     void reducedMotionOpensDialogsAtOnce() {

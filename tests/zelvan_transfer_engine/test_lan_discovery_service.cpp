@@ -215,6 +215,12 @@ private Q_SLOTS:
         QTest::newRow("claims another certificate") << u"feed"_qs << 200 << QByteArray() << false;
         QTest::newRow("404") << u"cert"_qs << 404 << QByteArray() << false;
         QTest::newRow("not JSON") << u"cert"_qs << 200 << QByteArray("<html>") << false;
+        // A true answer, but longer than any device description needs to be.
+        QTest::newRow("over 64 KiB")
+            << u"cert"_qs << 200
+            << serializeJson(encodeAnnouncement(
+                   device(FakePeer::fingerprintOf(u"peer_a"_qs), QString(64 * 1024, u'x'), 1), false))
+            << false;
     }
     void probeAcceptsOnlyAnswersThatMatchTheirCertificate() {
         QFETCH(QString, claimed);
@@ -241,6 +247,18 @@ private Q_SLOTS:
         QVERIFY(result->https());
         QCOMPARE(result->port(), int(https.port()));
         QTRY_COMPARE(https.count(kRegister), 1);
+    }
+
+    void theTableHoldsAtMost256Devices() {
+        auto discovery = service();
+        discovery->start(device(u"self"_qs, u"Me"_qs, 4000));
+        for (int index = 0; index <= LanDiscoveryService::kMaxPeers; ++index)
+            discovery->registerPeerFromHttp(device(u"fp"_qs + QString::number(index), u"A"_qs, 1));
+        QCOMPARE(discovery->currentPeers().size(), LanDiscoveryService::kMaxPeers);
+        // A device already known is still updated.
+        discovery->registerPeerFromHttp(device(u"fp0"_qs, u"Renamed"_qs, 1));
+        QCOMPARE(discovery->currentPeers().constLast().alias(), u"Renamed"_qs);
+        QCOMPARE(discovery->currentPeers().size(), LanDiscoveryService::kMaxPeers);
     }
 
     void stopThenStartKeepsTheTable() {

@@ -221,11 +221,17 @@ private Q_SLOTS:
         QCOMPARE(upload.clientCertificate, FakePeer::certificate(u"peer_b"_qs));
     }
 
+    void wrongCertificateStopsBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("another certificate") << FakePeer::fingerprintOf(u"peer_b"_qs);
+        // Nothing to pin to: accepting whatever certificate comes would trust anyone on the path.
+        QTest::newRow("no fingerprint") << u" "_qs;
+    }
     void wrongCertificateStopsBeforeAnyRequest() {
+        QFETCH(QString, announced);
         FakePeer peer(u"peer_a"_qs);
         peer.answer("POST", kPrepare, acceptAll());
-        const auto outcome =
-            start(device(FakePeer::fingerprintOf(u"peer_b"_qs), peer.port()), {file(u"f"_qs, 10)});
+        const auto outcome = start(device(announced, peer.port()), {file(u"f"_qs, 10)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
         QVERIFY_THROWS_EXCEPTION(TransferCertificateException, std::rethrow_exception(outcome->error()));
         try {
@@ -381,16 +387,32 @@ private Q_SLOTS:
         QCOMPARE(peer.all(kCancel).constFirst().queryValue(u"sessionId"_qs), u"session-1"_qs);
     }
 
+    void unreadableFileFailsTheSendBeforeAnyRequest_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("send goes on") << false;
+        // The user asked to stop: the unreadable file is no failure of theirs to report.
+        QTest::newRow("token already fired") << true;
+    }
     void unreadableFileFailsTheSendBeforeAnyRequest() {
+        QFETCH(bool, cancelled);
         FakePeer peer;
         const TransferFileMeta missing({.id = u"m"_qs,
                                         .fileName = u"m.bin"_qs,
                                         .size = 10,
                                         .localPath = m_dir.filePath(u"does-not-exist"_qs)});
-        const auto outcome = start(device(peer.fingerprint(), peer.port()), {missing});
+        auto token = std::make_shared<CancelToken>();
+        if (cancelled)
+            token->cancel();
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {missing}, token);
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
-        QVERIFY(outcome->error());
         QVERIFY(peer.seen.isEmpty());
+        if (!cancelled) {
+            QVERIFY(outcome->error());
+            return;
+        }
+        QVERIFY(!outcome->error());
+        QCOMPARE(outcome->result()->status(), TransferStatus::cancelled);
+        QCOMPARE(outcome->updates.size(), 1);
     }
 };
 

@@ -31,7 +31,9 @@ QCoro::Task<bool> failNow() {
     co_return false;
 }
 QCoro::Task<bool> answerLater(QPointer<HeldDecision> held) {
-    const bool accepted = co_await qCoro(held.data(), &HeldDecision::answered);
+    // Awaited by name: GCC 12 may destroy a temporary of a co_await expression twice.
+    auto answered = qCoro(held.data(), &HeldDecision::answered);
+    const bool accepted = co_await answered;
     co_return accepted;
 }
 
@@ -76,6 +78,8 @@ class TestLanTransferServer : public QObject {
     enum class Decide { accept, refuse, fail, hold } m_decide = Decide::accept;
     QList<QPointer<HeldDecision>> m_held;
     std::optional<QString> m_presented;
+    // A copy of the first offered name, shared with the server's for as long as it keeps the offer.
+    QString m_offeredName;
 
     PeerDevice self() const {
         return PeerDevice({.fingerprint = m_identity->fingerprint(),
@@ -93,9 +97,11 @@ class TestLanTransferServer : public QObject {
         m_seen.clear();
         m_server = new LanTransferServer(
             {.decideIncoming =
-                 [this](const PeerDevice &, const OrderedMap<TransferFileMeta> &,
+                 [this](const PeerDevice &, const OrderedMap<TransferFileMeta> &items,
                         const std::optional<QString> &presented) {
                      m_presented = presented;
+                     if (!items.isEmpty())
+                         m_offeredName = items.begin()->second.fileName();
                      switch (m_decide) {
                      case Decide::accept:
                          return answerNow(true);
@@ -333,6 +339,14 @@ private Q_SLOTS:
         }
     }
 
+    void answeredOfferIsNotKept() {
+        // Otherwise a peer that offers large lists and is refused piles them up for the whole decision time.
+        m_decide = Decide::refuse;
+        QCOMPARE(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)})->status(), 403);
+        m_snapshots.clear();
+        QTRY_VERIFY(m_offeredName.isDetached());
+    }
+
     void sessionsStillReceivingAreCapped() {
         Json files = Json::object();
         files["f"] = fileEntry(u"f"_qs, u"a.bin"_qs, 3);
@@ -512,6 +526,33 @@ private Q_SLOTS:
             QVERIFY(snapshot.status() != TransferStatus::completed);
         QVERIFY(!QFileInfo::exists(m_server->saveDir() + u"/big.bin"_qs));
         QTRY_VERIFY(partFiles().isEmpty());
+    }
+
+    void brokenOffBodyFailsTheItem_data() {
+        QTest::addColumn<bool>("malformed");
+        QTest::newRow("peer goes away") << false;
+        QTest::newRow("malformed chunk") << true;
+    }
+    void brokenOffBodyFailsTheItem() {
+        QFETCH(bool, malformed);
+        const QByteArray content = bytes(100'000);
+        const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, content.size())}));
+        auto peer = std::make_unique<RawPeer>(m_server->port(), true);
+        peer->write("POST " + uploadTarget(*session, u"f"_qs) +
+                    " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n7530\r\n" +
+                    content.left(30'000) + "\r\n");
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::transferring);
+        if (malformed) {
+            peer->write("not a chunk size\r\n");
+            QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 400"));
+        } else {
+            peer.reset();
+        }
+        QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::failed);
+        QVERIFY(partFiles().isEmpty());
+        // The item is free for another attempt.
+        QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
+        QCOMPARE(readFile(m_server->saveDir() + u"/big.bin"_qs), content);
     }
 
     void serverGoesAwayMidUpload() {

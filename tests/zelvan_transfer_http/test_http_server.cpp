@@ -172,20 +172,25 @@ private Q_SLOTS:
     void malformedOrOversizedHeadersAreRefusedAndClosed_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("statusLine");
-        QTest::newRow("garbage") << QByteArray("NOT HTTP AT ALL\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        // Whether a handler was already waiting for the body and must hear that it broke off.
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("garbage") << QByteArray("NOT HTTP AT ALL\r\n\r\n") << QByteArray("HTTP/1.1 400")
+                                 << false;
         QTest::newRow("header too long") << "GET / HTTP/1.1\r\nX-Long: " + QByteArray(2000, 'x') + "\r\n\r\n"
-                                         << QByteArray("HTTP/1.1 431");
+                                         << QByteArray("HTTP/1.1 431") << false;
         QTest::newRow("bad chunk") << QByteArray(
                                           "POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
-                                   << QByteArray("HTTP/1.1 400");
+                                   << QByteArray("HTTP/1.1 400") << true;
     }
     void malformedOrOversizedHeadersAreRefusedAndClosed() {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, statusLine);
+        QFETCH(bool, aborted);
         RawPeer peer(m_server->port());
         peer.write(bytes);
         QTRY_VERIFY(peer.isClosed());
         QVERIFY2(peer.received().startsWith(statusLine), peer.received().constData());
+        QCOMPARE(m_aborted, aborted);
     }
 
     void chunkedBodyAfterContinue() {

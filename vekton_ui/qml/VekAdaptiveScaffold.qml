@@ -1,7 +1,5 @@
 import QtQuick
 import VektonUi.Native
-import QtQuick.Controls
-import QtQuick.Layouts
 
 // The top-level scaffold: the floating tab bar on narrow windows, a navigation rail on wide ones.
 // destinations: [{icon, label, selected}] as for the tab bar. The body is one item for both layouts, so
@@ -82,8 +80,10 @@ Item {
                     HoverHandler {
                         id: hover
                     }
-                    ToolTip.visible: hover.hovered
-                    ToolTip.text: modelData.label
+                    VekToolTip {
+                        text: destination.modelData.label
+                        visible: hover.hovered
+                    }
                 }
             }
         }

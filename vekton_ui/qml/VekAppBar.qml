@@ -28,15 +28,9 @@ Item {
             color: VekContext.tokens.hairline
         }
     }
-    VekAmbiencePainter {
+    VekAmbienceSheen {
         objectName: "vekAppBarSheen"
         anchors.fill: parent
-        visible: VekContext.tokens.hasAmbienceBlobs
-        sheen: true
-        light: VekContext.tokens.sheenLight
-        tint: VekContext.tokens.sheenTint
-        strength: VekContext.tokens.sheenStrength
-        sheenOpacity: VekContext.tokens.sheenOpacity
     }
     RowLayout {
         anchors.fill: parent

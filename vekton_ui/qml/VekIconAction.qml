@@ -1,6 +1,5 @@
 import QtQuick
 import VektonUi.Native
-import QtQuick.Controls
 
 // A 44 x 44 icon button; without a press function it is disabled but still shows its tooltip.
 Item {
@@ -23,6 +22,7 @@ Item {
         pressedScale: 0.968
         haptic: true
         VekIcon {
+            objectName: "vekIconActionIcon"
             anchors.centerIn: parent
             icon: root.icon
             size: root.iconSize
@@ -32,6 +32,8 @@ Item {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered && tooltip.length > 0
-    ToolTip.text: tooltip
+    VekToolTip {
+        text: root.tooltip
+        visible: hover.hovered && text.length > 0
+    }
 }

@@ -36,15 +36,9 @@ Item {
             borderWidth: 0.9
         }
         VekBackdropBlur {
-            VekAmbiencePainter {
+            VekAmbienceSheen {
                 anchors.fill: parent
                 anchors.margins: 2
-                visible: VekContext.tokens.hasAmbienceBlobs
-                sheen: true
-                light: VekContext.tokens.sheenLight
-                tint: VekContext.tokens.sheenTint
-                strength: VekContext.tokens.sheenStrength
-                sheenOpacity: VekContext.tokens.sheenOpacity
             }
             Item {
                 anchors.fill: parent

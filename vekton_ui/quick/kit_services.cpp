@@ -228,15 +228,16 @@ void VekOutsidePress::watch() {
 }
 
 bool VekOutsidePress::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && m_item &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)) {
-        const auto *pointerEvent = static_cast<QPointerEvent *>(event);
-        const bool outside = std::ranges::all_of(pointerEvent->points(), [this](const QEventPoint &point) {
-            return !m_item->contains(m_item->mapFromScene(point.scenePosition()));
-        });
-        if (outside)
-            Q_EMIT pressed();
-    }
+    QQuickItem *item = m_item.data();
+    if (watched != m_window || !item ||
+        (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::TouchBegin))
+        return false;
+    const auto *pointerEvent = static_cast<QPointerEvent *>(event);
+    const bool outside = std::ranges::all_of(pointerEvent->points(), [item](const QEventPoint &point) {
+        return !item->contains(item->mapFromScene(point.scenePosition()));
+    });
+    if (outside)
+        Q_EMIT pressed();
     return false;
 }
 

@@ -78,31 +78,60 @@ double blurredCoverage(double y, double top, double bottom, double sigma) {
     return 0.5 * (std::erf((y - top) / scale) - std::erf((y - bottom) / scale));
 }
 
-// A horizontal five-stop band, softened vertically by a Gaussian of the given sigma.
+// Paints slowly varying content (soft blobs, blurred shadows) into a layer at 1 / factor of the
+// resolution, many times cheaper, and draws it scaled up.
+template <typename Paint>
+void drawScaledUp(QPainter *painter, const QSizeF &size, int factor, Paint paint) {
+    QImage layer(QSize(std::max(1, static_cast<int>(std::ceil(size.width() / factor))),
+                       std::max(1, static_cast<int>(std::ceil(size.height() / factor)))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(1.0 / factor, 1.0 / factor);
+        paint(&p);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(QRectF(0, 0, layer.width() * factor, layer.height() * factor), layer);
+    painter->restore();
+}
+
+// A horizontal five-stop band, softened vertically by a Gaussian of the given sigma. Both directions
+// vary slowly, so it is worked out at a quarter of the resolution and scaled up when drawn.
 void paintBand(QPainter *painter, const QRectF &rect, const std::array<QColor, 5> &colors, double sigma) {
+    constexpr double scale = 4.0;
     const double pad = 3.0 * sigma;
-    const QSize size(std::max(1, static_cast<int>(std::ceil(rect.width()))),
-                     std::max(1, static_cast<int>(std::ceil(rect.height() + 2 * pad))));
+    const QRectF area(rect.left(), rect.top() - pad, rect.width(), rect.height() + 2 * pad);
+    const QSize size(std::max(1, static_cast<int>(std::ceil(area.width() / scale))),
+                     std::max(1, static_cast<int>(std::ceil(area.height() / scale))));
     QImage band(size, QImage::Format_ARGB32_Premultiplied);
-    band.fill(Qt::transparent);
     {
         QPainter p(&band);
-        QLinearGradient gradient(0, 0, rect.width(), 0);
+        QLinearGradient along(0, 0, size.width(), 0);
         const std::array stops{0.1, 0.32, 0.5, 0.68, 0.9};
         for (std::size_t i = 0; i < stops.size(); ++i)
-            gradient.setColorAt(stops[i], colors[i]);
-        p.fillRect(band.rect(), gradient);
-    }
-    for (int y = 0; y < band.height(); ++y) {
-        const double cover = blurredCoverage(y + 0.5, pad, pad + rect.height(), sigma);
-        auto *pixel = reinterpret_cast<QRgb *>(band.scanLine(y));
-        for (int x = 0; x < band.width(); ++x) {
-            const QRgb c = pixel[x];
-            const auto scale = [cover](int v) { return static_cast<int>(std::lround(v * cover)); };
-            pixel[x] = qRgba(scale(qRed(c)), scale(qGreen(c)), scale(qBlue(c)), scale(qAlpha(c)));
+            along.setColorAt(stops[i], colors[i]);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(band.rect(), along);
+        // The coverage across the band, sampled finely enough that the steps between stops vanish.
+        QLinearGradient across(0, 0, 0, size.height());
+        constexpr int samples = 32;
+        for (int k = 0; k <= samples; ++k) {
+            const double y = area.height() * k / samples;
+            across.setColorAt(
+                double(k) / samples,
+                QColor(0, 0, 0,
+                       qBound(0, qRound(255 * blurredCoverage(y, pad, pad + rect.height(), sigma)), 255)));
         }
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.fillRect(band.rect(), across);
     }
-    painter->drawImage(QPointF(rect.left(), rect.top() - pad), band);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(area, band);
+    painter->restore();
 }
 
 void paintStar(QPainter *painter, const VekStar &star, const QColor &halo, const QColor &light) {
@@ -169,6 +198,11 @@ VekSurfaceShadow::VekSurfaceShadow(QQuickItem *parent)
 }
 
 void VekSurfaceShadow::setShadows(const QList<VekShadow> &shadows) {
+    const auto same = [](const VekShadow &a, const VekShadow &b) {
+        return a.color() == b.color() && a.dx() == b.dx() && a.dy() == b.dy() && a.blur() == b.blur();
+    };
+    if (std::equal(shadows.begin(), shadows.end(), m_shadows.begin(), m_shadows.end(), same))
+        return;
     m_shadows = shadows;
     Q_EMIT changed();
 }
@@ -185,23 +219,43 @@ void VekSurfaceShadow::paint(QPainter *painter) {
     const QRectF target(pad, pad, width() - 2 * pad, height() - 2 * pad);
     if (target.width() <= 0 || target.height() <= 0)
         return;
-    for (const VekShadow &shadow : m_shadows) {
-        QImage mask(QSize(static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height()))),
-                    QImage::Format_Alpha8);
-        mask.fill(0);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(outline(target.translated(shadow.dx(), shadow.dy()), m_shape, m_radius),
-                       QColor(0, 0, 0, 255));
-        }
-        // A blur radius r is a Gaussian of sigma r / 2.
-        blurAlpha(mask, shadow.blur() / 2.0);
+    const QSize size(static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height())));
+    m_masks.resize(m_shadows.size());
+    for (qsizetype i = 0; i < m_shadows.size(); ++i) {
+        const VekShadow &shadow = m_shadows.at(i);
+        const MaskKey key{size, target.translated(shadow.dx(), shadow.dy()), m_shape, m_radius,
+                          shadow.blur()};
+        if (!(m_masks.at(i).key == key))
+            m_masks[i] = {key, blurredOutline(key)};
+        // The mask may be kept at a reduced resolution; it is tinted there and scaled up as it is drawn.
+        const QImage &mask = m_masks.at(i).mask;
         QImage colored(mask.size(), QImage::Format_ARGB32_Premultiplied);
         colored.fill(shadow.color());
         colored.setAlphaChannel(mask);
-        painter->drawImage(QPointF(0, 0), colored);
+        const double factor = double(size.width()) / mask.width();
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(0, 0, mask.width() * factor, mask.height() * factor), colored);
+        painter->restore();
     }
+}
+
+QImage VekSurfaceShadow::blurredOutline(const MaskKey &key) {
+    // A blur radius r is a Gaussian of sigma r / 2. A wide Gaussian loses nothing at a reduced
+    // resolution, which makes it many times cheaper; the mask stays at that resolution.
+    const double sigma = key.blur / 2.0;
+    const int factor = std::clamp(static_cast<int>(sigma / 2.0), 1, 4);
+    QImage mask(QSize((key.size.width() + factor - 1) / factor, (key.size.height() + factor - 1) / factor),
+                QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(1.0 / factor, 1.0 / factor);
+        p.fillPath(outline(key.outline, key.shape, key.radius), QColor(0, 0, 0, 255));
+    }
+    blurAlpha(mask, sigma / factor);
+    return mask;
 }
 
 VekAmbiencePainter::VekAmbiencePainter(QQuickItem *parent)
@@ -225,20 +279,22 @@ void VekAmbiencePainter::paintPage(QPainter *painter) {
     const double w = width();
     const double h = height();
     const QList<VekAmbience::Blob> blobs = VekAmbience::blobs(QSizeF(w, h), m_blobs.size());
-    for (qsizetype i = 0; i < blobs.size(); ++i) {
-        painter->save();
-        painter->translate(blobs.at(i).center);
-        painter->rotate(-0.35 * radiansToDegrees);
-        painter->scale(1.0, 0.62);
-        const double r = blobs.at(i).radius;
-        QRadialGradient gradient(QPointF(0, 0), r);
-        gradient.setColorAt(0, m_blobs.at(i));
-        gradient.setColorAt(1, withAlpha(m_blobs.at(i), 0));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(gradient);
-        painter->drawEllipse(QPointF(0, 0), r, r);
-        painter->restore();
-    }
+    drawScaledUp(painter, QSizeF(w, h), 4, [&](QPainter *layer) {
+        for (qsizetype i = 0; i < blobs.size(); ++i) {
+            layer->save();
+            layer->translate(blobs.at(i).center);
+            layer->rotate(-0.35 * radiansToDegrees);
+            layer->scale(1.0, 0.62);
+            const double r = blobs.at(i).radius;
+            QRadialGradient gradient(QPointF(0, 0), r);
+            gradient.setColorAt(0, m_blobs.at(i));
+            gradient.setColorAt(1, withAlpha(m_blobs.at(i), 0));
+            layer->setPen(Qt::NoPen);
+            layer->setBrush(gradient);
+            layer->drawEllipse(QPointF(0, 0), r, r);
+            layer->restore();
+        }
+    });
     if (!m_blobs.isEmpty()) {
         painter->save();
         painter->translate(w / 2.0, 0.38 * h);

@@ -67,9 +67,25 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What a shadow's blurred coverage depends on; a new colour alone only re-tints it.
+    struct MaskKey {
+        QSize size;
+        QRectF outline;
+        VekOutline::Shape shape = VekOutline::Squircle;
+        double radius = 0;
+        double blur = -1;
+        friend bool operator==(const MaskKey &, const MaskKey &) = default;
+    };
+    struct CachedMask {
+        MaskKey key;
+        QImage mask;
+    };
+    static QImage blurredOutline(const MaskKey &key);
+
     double m_radius = 16;
     VekOutline::Shape m_shape = VekOutline::Squircle;
     QList<VekShadow> m_shadows;
+    QList<CachedMask> m_masks;
 };
 
 // The ambient background's blobs, light bands and stars (page), or the bars' smaller sheen.

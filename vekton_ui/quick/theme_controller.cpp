@@ -2,7 +2,10 @@
 
 #include "vekton_ui/core/motion/motion.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QWindow>
+#include <algorithm>
 
 VekThemeController::VekThemeController()
     : m_motion(new QVariantAnimation(this)) {
@@ -46,7 +49,12 @@ void VekThemeController::rebuild() {
     // A change during a change starts from what is on screen, so the colours never jump.
     m_from = m_shown;
     m_target = VekTheme::build(m_appearance, m_dark ? VekBrightness::dark : VekBrightness::light);
-    const int duration = VekMotion::duration(200);
+    // Until a window shows the theme there is nothing to move from: the first theme an application sets
+    // before its window appears is there at once.
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    const bool shown =
+        std::ranges::any_of(windows, [](const QWindow *window) { return window->isExposed(); });
+    const int duration = shown ? VekMotion::duration(200) : 0;
     if (duration == 0) {
         show(m_target);
         return;

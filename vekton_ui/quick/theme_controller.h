@@ -10,8 +10,8 @@ class QQmlEngine;
 class QJSEngine;
 
 // The theme every kit component reads: built from the current appearance and brightness. A change
-// moves the shown theme to the new one over 200 ms (at once under reduced motion), re-evaluating every
-// binding on each step.
+// moves the shown theme to the new one over 200 ms (at once under reduced motion, or while no window is
+// on screen), re-evaluating every binding on each step.
 class VekThemeController : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Vek)

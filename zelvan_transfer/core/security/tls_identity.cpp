@@ -241,7 +241,10 @@ QCoro::Task<TlsIdentity> TlsIdentity::loadOrGenerate(QString folder) {
         }
     }));
     worker.thread->start();
-    co_await qCoro(worker.thread).waitForFinished();
+    // Awaited by name: GCC 12 may destroy a temporary of a co_await expression twice.
+    auto watched = qCoro(worker.thread);
+    auto finished = watched.waitForFinished();
+    co_await finished;
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
 

@@ -53,7 +53,8 @@ public:
     bool hasResponded() const { return m_responded; }
 
 Q_SIGNALS:
-    // The connection ended before the answer was written.
+    // The request broke off before it was answered: the connection ended, or the rest of the body cannot be
+    // read (the connection then answers 400 unless the handler answers at once, and closes).
     void aborted();
 
 private:

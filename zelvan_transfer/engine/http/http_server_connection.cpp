@@ -298,7 +298,11 @@ void HttpServerConnection::refuseRequest(int status) {
     if (!m_exchange) {
         respond(HttpResponse::empty(status));
     } else if (!m_exchange->m_responded) {
-        m_exchange->respond(HttpResponse::empty(status));
+        // The handler waits for the end of a body that will never come: it hears of it first, and may answer.
+        const QPointer<HttpExchange> exchange(m_exchange);
+        Q_EMIT exchange->aborted();
+        if (exchange)
+            exchange->respond(HttpResponse::empty(status));
     } else if (m_responseDone) {
         closeAfterWrite();
     }

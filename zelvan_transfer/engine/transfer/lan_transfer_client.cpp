@@ -304,7 +304,6 @@ struct SendContext {
     UploadClients clients;
     OutgoingSession &session;
     SpeedMeter meter;
-    LanTransferTimeouts timeouts;
     QString sessionId;
 };
 
@@ -423,7 +422,15 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
     const PeerEndpoint endpoint = endpointOf(arguments.target, m_identity);
     const LanTransferTimeouts timeouts = m_timeouts;
     QCoro::Task<QList<TransferFileMeta>> hashing = withSha256IfSmall(arguments.files);
-    const QList<TransferFileMeta> items = co_await hashing;
+    std::optional<QList<TransferFileMeta>> hashed;
+    try {
+        hashed = co_await hashing;
+    } catch (const TransferStateError &) {
+        // A file that cannot be read is no failure to report once the user asked to stop.
+        if (!token->isCancelled())
+            throw;
+    }
+    const QList<TransferFileMeta> items = hashed.value_or(arguments.files);
     OutgoingSession session(arguments.target, items, std::move(arguments.onUpdate));
     SendContext context{
         token,
@@ -431,7 +438,6 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
                       endpoint),
         session,
         SpeedMeter(),
-        timeouts,
         {}};
 
     // Asking the receiver. Its user may take a minute to decide; a cancel meanwhile drops the connection.

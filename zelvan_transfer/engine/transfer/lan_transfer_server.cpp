@@ -191,11 +191,20 @@ void LanTransferServer::decide(HttpExchange *exchange, const PeerDevice &sender,
             return;
         *settled = true;
         if (!accepted)
-            guard->respond(HttpResponse::empty(500));
-        else
+            return guard->respond(HttpResponse::empty(500));
+        // Settled from a timer or a continuation: nothing may escape to the event loop.
+        try {
             self->answerDecision(guard, sender, items, *accepted);
+        } catch (...) {
+            if (guard)
+                guard->respond(HttpResponse::empty(500));
+        }
     };
-    QTimer::singleShot(m_decisionTimeout, this, [settle] { settle(false); });
+    // The timer belongs to the exchange, so the offer it holds goes as soon as the request is answered.
+    auto *timeout = new QTimer(exchange);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, this, [settle] { settle(false); });
+    timeout->start(m_decisionTimeout);
     if (!m_decideIncoming)
         return settle(false);
     try {

@@ -2,16 +2,13 @@
 
 #include <QSet>
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
 namespace transfer {
 
 namespace {
-
-bool isFinalStatus(TransferStatus status) {
-    return isTerminal(status);
-}
 
 template <typename Predicate>
 int countSessions(const OrderedMap<TransferSession> &sessions, Predicate predicate) {
@@ -110,7 +107,7 @@ MultiTargetSendStatus MultiTargetSendBatch::status() const {
         return countSessions(sessions, [status](const TransferSession &s) { return s.status() == status; }) ==
                sessions.size();
     };
-    if (countSessions(sessions, [](const TransferSession &s) { return !isFinalStatus(s.status()); }) > 0)
+    if (terminalTargetCount() < sessions.size())
         return countSessions(
                    sessions,
                    [](const TransferSession &s) { return s.status() == TransferStatus::transferring; }) > 0
@@ -133,7 +130,7 @@ int MultiTargetSendBatch::completedTargetCount() const {
 
 int MultiTargetSendBatch::terminalTargetCount() const {
     return countSessions(m_fields.sessionsByTarget,
-                         [](const TransferSession &s) { return isFinalStatus(s.status()); });
+                         [](const TransferSession &s) { return transfer::isTerminal(s.status()); });
 }
 
 bool MultiTargetSendBatch::isTerminal() const {
@@ -213,8 +210,19 @@ MultiTargetSendOrchestrator::send(QString batchId, OrderedMap<TransferFileMeta> 
     std::vector<QCoro::Task<void>> running;
     for (const PeerDevice &target : targets)
         running.push_back(runTarget(batch, onUpdate, sendOne, target));
-    for (QCoro::Task<void> &task : running)
-        co_await task;
+    // Every target's send reports into this frame's batch, so the frame stays until the last one ended, even
+    // when the caller's update callback threw for one of them.
+    std::exception_ptr callbackError;
+    for (QCoro::Task<void> &task : running) {
+        try {
+            co_await task;
+        } catch (...) {
+            if (!callbackError)
+                callbackError = std::current_exception();
+        }
+    }
+    if (callbackError)
+        std::rethrow_exception(callbackError);
     batch = batch.copyWith({.finishedAt = QDateTime::currentDateTime()});
     if (onUpdate)
         onUpdate(batch);
