@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,7 +92,7 @@ class TestLanTransferServer : public QObject {
                            .download = true});
     }
 
-    void makeServer(std::optional<QString> pin = std::nullopt, bool withIdentity = true) {
+    void makeServer(std::optional<QString> pin = std::nullopt, bool withIdentity = true, quint16 port = 0) {
         delete m_server;
         m_snapshots.clear();
         m_seen.clear();
@@ -119,7 +120,7 @@ class TestLanTransferServer : public QObject {
              .onPeerSeen = [this](const PeerDevice &device) { m_seen.append(device); },
              .onSession = [this](const TransferSession &snapshot) { m_snapshots.append(snapshot); },
              .pin = pin,
-             .port = 0,
+             .port = port,
              .saveDir = m_save->filePath(u"inbox"_qs),
              .self = self()},
             this);
@@ -270,6 +271,15 @@ private Q_SLOTS:
         QCOMPARE(m_seen.size(), 1);
         QCOMPARE(m_seen.first().ip(), u"127.0.0.1"_qs);
         QCOMPARE(call("POST", "/api/localsend/v2/register", QByteArray(70 * 1024, ' '))->status(), 413);
+    }
+
+    void takenPortFallsBackToAFreeOne() {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost));
+        makeServer(std::nullopt, true, holder.serverPort());
+        QVERIFY(m_server->port() != 0);
+        QVERIFY(m_server->port() != holder.serverPort());
+        QCOMPARE(call("GET", "/api/localsend/v2/info")->status(), 200);
     }
 
     void startNeedsAnIdentity() {
