@@ -427,6 +427,12 @@ private Q_SLOTS:
                                   "&fileId=f&token=wrong")
                      ->status(),
                  403);
+        // A late cancel turns the finished session cancelled and leaves the stored file alone.
+        QCOMPARE(
+            call("POST", "/api/localsend/v2/cancel?sessionId=" + session->sessionId().toUtf8())->status(),
+            200);
+        QCOMPARE(lastSnapshot().status(), TransferStatus::cancelled);
+        QCOMPARE(readFile(saved), content);
     }
 
     void hashMismatchLeavesNoPart() {
