@@ -3,6 +3,7 @@
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 
@@ -290,6 +291,16 @@ private Q_SLOTS:
         } catch (const std::logic_error &error) {
             QCOMPARE(QString::fromUtf8(error.what()), u"TLS identity is required for HTTPS"_qs);
         }
+        QCOMPARE(m_server->port(), quint16(0));
+    }
+
+    void startFailsWithoutASaveFolder() {
+        // A file where the save folder should be: receiving could never store anything.
+        QVERIFY(QDir(m_server->saveDir()).removeRecursively());
+        QFile blocker(m_server->saveDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(FileSystemException, makeServer());
         QCOMPARE(m_server->port(), quint16(0));
     }
 
