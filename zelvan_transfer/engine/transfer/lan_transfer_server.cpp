@@ -3,6 +3,7 @@
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
 #include "zelvan_transfer/engine/transfer/incoming_upload.h"
 
@@ -88,7 +89,8 @@ LanTransferServer::~LanTransferServer() {
 void LanTransferServer::start() {
     if (m_http.isListening())
         return;
-    QDir().mkpath(m_saveDir);
+    if (!QDir().mkpath(m_saveDir))
+        throw FileSystemException(QFileDevice::OpenError, m_saveDir, u"cannot create the save folder"_qs);
     if (!m_identity)
         throw std::logic_error("TLS identity is required for HTTPS");
     QSslConfiguration tls = m_identity->toSecurityContext();

@@ -67,8 +67,9 @@ public:
     ~LanTransferServer() override;
 
     // Creates the save folder and listens on every IPv4 address, on the configured port or a free one when
-    // that cannot be bound. Does nothing when already listening. Throws std::logic_error "TLS identity is
-    // required for HTTPS" without an identity, and std::runtime_error when no port can be bound.
+    // that cannot be bound. Does nothing when already listening. Throws FileSystemException when the save
+    // folder cannot be made, std::logic_error "TLS identity is required for HTTPS" without an identity, and
+    // std::runtime_error when no port can be bound.
     void start();
     // The listening port, 0 when not listening.
     quint16 port() const;
