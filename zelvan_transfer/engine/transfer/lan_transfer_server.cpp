@@ -163,8 +163,9 @@ void LanTransferServer::handlePrepareUpload(HttpExchange *exchange) {
     if (m_pin && !m_pin->isEmpty() &&
         !m_pinGuard.check(remoteIp(request), request.queryValue(u"pin"_qs), *m_pin))
         return exchange->respond(HttpResponse::empty(401));
-    if (transferringSessions() >= maxTransferringSessions)
+    if (openSessions() >= maxTransferringSessions)
         return exchange->respond(HttpResponse::empty(503));
+    m_openOffers.append(exchange);
     exchange->readBody(prepareUploadBodyLimit, [this, exchange](QByteArray body) {
         const auto json = jsonObject(body);
         const auto prepare =
@@ -364,10 +365,14 @@ void LanTransferServer::completeSessionIfDone(const QString &sessionId) {
     forgetOldFinishedSessions();
 }
 
-int LanTransferServer::transferringSessions() const {
-    return int(std::count_if(m_sessions.cbegin(), m_sessions.cend(), [](const IncomingSession &incoming) {
-        return incoming.session.status() == TransferStatus::transferring;
-    }));
+int LanTransferServer::openSessions() {
+    m_openOffers.removeIf(
+        [](const QPointer<HttpExchange> &offer) { return !offer || offer->hasResponded(); });
+    const auto receiving =
+        std::count_if(m_sessions.cbegin(), m_sessions.cend(), [](const IncomingSession &incoming) {
+            return incoming.session.status() == TransferStatus::transferring;
+        });
+    return int(receiving + m_openOffers.size());
 }
 
 void LanTransferServer::forgetOldFinishedSessions() {
