@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Web Drop throughput: curl downloads a 1 GiB staged file from `lan_bench webdrop` and uploads one to it in
-# receive mode, on 127.0.0.1. Prints the rates and the server's peak resident memory; asserts nothing.
+# receive mode, on 127.0.0.1. Prints the rates, the server's peak resident memory and the longest time its
+# event loop was held up; asserts nothing. A WORK_DIR on a slow or write-through disk shows what that disk
+# does to the loop.
 # Usage: bench/lan_bench/web_drop_bench.sh LAN_BENCH [WORK_DIR]
 set -euo pipefail
 lan_bench=${1:?usage: web_drop_bench.sh LAN_BENCH [WORK_DIR]}
@@ -15,27 +17,33 @@ trap cleanup EXIT
 size=$((1024 * 1024 * 1024))
 head -c "$size" /dev/urandom >"$work/staged.bin"
 
-# Starts the server in the background and sets $server and $url.
+# Starts the server in the background and sets $server, $output (its standard output) and $url.
 start() {
   coproc LAN_BENCH { exec "$lan_bench" webdrop --port 0 "$@"; }
   server=$LAN_BENCH_PID
-  read -r line <&"${LAN_BENCH[0]}"
+  # A copy that outlives the coproc, whose own descriptors go when it exits.
+  exec {output}<&"${LAN_BENCH[0]}"
+  read -r line <&"$output"
   url=$(sed -E 's/.*"url":"([^"]+)".*/\1/' <<<"$line")
 }
 
+# Stops the server and prints its peak resident memory in KiB and its longest loop stall in ms.
 stop() {
-  local peak
+  local peak line
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$server/status")
   kill -TERM "$server"
+  read -r line <&"$output"
   wait "$server" || true
+  exec {output}<&-
   server=
-  echo "$peak"
+  echo "$peak $(sed -E 's/.*"longestLoopStallMs":([0-9.e+-]+).*/\1/' <<<"$line")"
 }
 
-report() { # name bytes seconds peak-kib
-  awk -v name="$1" -v bytes="$2" -v seconds="$3" -v peak="$4" 'BEGIN {
-    printf "%-10s %6.0f MB/s  (%d MiB in %.2f s, server peak RSS %.1f MiB)\n",
-      name, bytes / seconds / 1e6, bytes / 1048576, seconds, peak / 1024 }'
+report() { # name bytes seconds "peak-kib stall-ms"
+  local server_figures=($4)
+  awk -v name="$1" -v bytes="$2" -v seconds="$3" -v peak="${server_figures[0]}" -v stall="${server_figures[1]}" 'BEGIN {
+    printf "%-10s %6.0f MB/s  (%d MiB in %.2f s, server peak RSS %.1f MiB, longest loop stall %.1f ms)\n",
+      name, bytes / seconds / 1e6, bytes / 1048576, seconds, peak / 1024, stall }'
 }
 
 start --save "$work/unused" --mode send "$work/staged.bin"
@@ -52,4 +60,4 @@ cmp -s "$work/staged.bin" "$work/inbox/uploaded.bin" || { echo "upload differs" 
 
 # For scale: the same kind of write (into the page cache, no sync) by dd.
 seconds=$( { /usr/bin/time -f '%e' dd if="$work/staged.bin" of="$work/dd.bin" bs=4M status=none; } 2>&1 )
-report "dd write" "$size" "$seconds" 0
+report "dd write" "$size" "$seconds" "0 0"

@@ -4,8 +4,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,28 @@ int usage(const QString &problem) {
     std::fprintf(stderr, "lan_bench webdrop: %s\n", qPrintable(problem));
     return 2;
 }
+
+// Ticks every millisecond and keeps the longest time the event loop let pass between two ticks beyond that:
+// how long the loop was kept from anything else, a browser's other requests or the application's window.
+class LoopStallProbe {
+public:
+    LoopStallProbe() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestMs = std::max(m_longestMs, double(m_sinceTick.nsecsElapsed()) / 1e6 - tickMs);
+            m_sinceTick.start();
+        });
+        m_sinceTick.start();
+        m_timer.start(tickMs);
+    }
+    double longestMs() const { return m_longestMs; }
+
+private:
+    static constexpr int tickMs = 1;
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    double m_longestMs = 0;
+};
 
 } // namespace
 
@@ -71,7 +95,9 @@ int runWebDropCommand(const QStringList &arguments) {
     const nlohmann::ordered_json line{{"url", server.urlFor(u"127.0.0.1"_qs).toString().toStdString()}};
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
+    const LoopStallProbe probe;
     const int code = QCoreApplication::exec();
     server.stop();
+    std::printf("%s\n", nlohmann::ordered_json{{"longestLoopStallMs", probe.longestMs()}}.dump().c_str());
     return code;
 }

@@ -123,6 +123,51 @@ describe("send to browser", () => {
   });
 });
 
+// Browsers send header values as Latin-1 at most and refuse anything beyond it.
+describe("a PIN beyond ASCII", () => {
+  const PIN = "密码 café";
+  let sending;
+  let receiving;
+  let save;
+
+  before(async () => {
+    const staged = join(work, "staged-pin");
+    await mkdir(staged);
+    await writeFile(join(staged, "notes.txt"), "pinned");
+    save = join(work, "inbox-pin");
+    sending = await startServer(["--save", join(work, "unused"), "--mode", "send", "--pin", PIN,
+      join(staged, "notes.txt")]);
+    receiving = await startServer(["--save", save, "--mode", "receive", "--pin", PIN]);
+  });
+  after(async () => {
+    await stopServer(sending);
+    await stopServer(receiving);
+  });
+
+  test("lets the visitor list and download", async () => {
+    const { page, prompts } = await openPage(sending.url, [PIN]);
+    const row = page.locator(".row").first();
+    await row.waitFor();
+    assert.equal(prompts.length, 1);
+    const [download] = await Promise.all([page.waitForEvent("download"), row.locator("a.download").click()]);
+    assert.equal(await readFile(await download.path(), "utf8"), "pinned");
+    await page.close();
+  });
+
+  test("lets the visitor upload a file and a text", async () => {
+    const { page } = await openPage(receiving.url, [PIN]);
+    await page.locator("#drop-zone").waitFor();
+    await page.setInputFiles("#chooser", [{ name: "a.txt", mimeType: "text/plain", buffer: Buffer.from("a") }]);
+    await page.locator("#toast", { hasText: "发送完成 / Sent" }).waitFor();
+    await page.fill("#text-box", "with a PIN");
+    await page.click("#send-text");
+    await page.locator("#log li", { hasText: "文本 / Text" }).waitFor();
+    assert.equal(await readFile(join(save, "a.txt"), "utf8"), "a");
+    assert.equal(await readFile(join(save, "message.txt"), "utf8"), "with a PIN");
+    await page.close();
+  });
+});
+
 describe("receive from browser", () => {
   let server;
   let save;

@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -39,6 +40,40 @@ QMap<QString, QByteArray> treeOf(const QString &root) {
                     QCryptographicHash::hash(test_files::read(path), QCryptographicHash::Sha256).toHex());
     }
     return tree;
+}
+
+// The sockets through which this process can be reached, as protocol and local address, but for those in
+// `except`: its listening TCP sockets and its unconnected UDP sockets. Read from the kernel's tables, so that
+// every port counts (also one taken because the configured port was busy) and sockets of other programs do
+// not.
+QStringList reachableOwnSockets(const QStringList &except = {}) {
+    QSet<QString> ownInodes;
+    const QDir descriptors(u"/proc/self/fd"_qs);
+    const QRegularExpression socketLink(u"socket:\\[(\\d+)\\]$"_qs);
+    for (const QString &name :
+         descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match =
+            socketLink.match(QFileInfo(descriptors.filePath(name)).symLinkTarget());
+        if (match.hasMatch())
+            ownInodes.insert(match.captured(1));
+    }
+    // A listening TCP socket has the state 0A, an unconnected UDP socket 07.
+    const QList<std::pair<QString, QString>> tables{
+        {u"tcp"_qs, u"0A"_qs}, {u"tcp6"_qs, u"0A"_qs}, {u"udp"_qs, u"07"_qs}, {u"udp6"_qs, u"07"_qs}};
+    QStringList reachable;
+    for (const auto &[protocol, state] : tables) {
+        const QStringList lines =
+            QString::fromLatin1(test_files::read(u"/proc/net/"_qs + protocol)).split(u'\n');
+        for (const QString &line : lines.mid(1)) {
+            const QStringList fields = line.simplified().split(u' ');
+            if (fields.size() <= 9 || fields.at(3) != state || !ownInodes.contains(fields.at(9)))
+                continue;
+            const QString socket = protocol + u' ' + fields.at(1);
+            if (!except.contains(socket))
+                reachable << socket;
+        }
+    }
+    return reachable;
 }
 
 // One device: its own home folder (data folder and save folder below it) and its coordinator, which talks
@@ -530,6 +565,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(a.coordinator->history().size(), 200, 10000);
         QCOMPARE(a.coordinator->history().first().textPreview(), std::optional(u"x"_qs));
         QCOMPARE(a.coordinator->history().last().id(), u"r198"_qs);
+
+        // The file holds the same 200, so the next start has them in the same order.
+        const auto recordsInFile = [&a] {
+            return int(
+                parseJson(test_files::read(a.dataDir() + u"/history.json"_qs)).value_or(Json()).size());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recordsInFile(), 200, 10000);
+        Device again(60s, a.home());
+        again.start();
+        QCOMPARE(again.coordinator->history().size(), 200);
+        QCOMPARE(again.coordinator->history().first().textPreview(), std::optional(u"x"_qs));
+        QCOMPARE(again.coordinator->history().last().id(), u"r198"_qs);
     }
 
     void brokenFilesStartWithDefaults_data() {
@@ -620,30 +667,43 @@ private Q_SLOTS:
 
     void shutdownRunsOnceAndStopsListening() {
         Device a;
+        const QStringList before = reachableOwnSockets();
         a.start();
+        waitForTask(a.coordinator->startWebDrop(WebDropMode::sendToBrowser, std::nullopt));
         const int port = a.coordinator->selfDevice()->port();
         waitForTask(a.coordinator->shutdown());
         waitForTask(a.coordinator->shutdown());
+        // Neither the server, nor discovery, nor Web Drop is left open.
+        QCOMPARE(reachableOwnSockets(before), QStringList());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::AnyIPv4, quint16(port)));
     }
 
     void quitDuringStartLeavesNothingListening() {
-        // A port that was free a moment ago: after the quit it must still be free.
-        QTcpServer free;
-        QVERIFY(free.listen(QHostAddress::AnyIPv4));
-        const quint16 port = free.serverPort();
-        free.close();
+        if (!QFile::exists(u"/proc/net/tcp"_qs))
+            QSKIP("the kernel's socket tables are not readable here");
         Device a;
-        test_files::write(a.dataDir() + u"/settings.json"_qs, "{\"port\":" + QByteArray::number(port) + "}");
+        const QStringList before = reachableOwnSockets();
         auto starting = a.coordinator->start();
         // The first start waits for its key pair; the quit comes meanwhile.
         waitForTask(a.coordinator->shutdown());
         waitForTask(starting);
+        QCOMPARE(reachableOwnSockets(before), QStringList());
         QVERIFY(!a.coordinator->selfDevice());
         QVERIFY(!a.coordinator->startError());
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::AnyIPv4, port));
+
+        // The same look sees a device that did start: its server and its discovery.
+        Device running;
+        running.start();
+        QCOMPARE(reachableOwnSockets(before).size(), 2);
+    }
+
+    void destroyingTheCoordinatorDuringStartIsSafe() {
+        Device a;
+        auto starting = a.coordinator->start();
+        // The first start waits for its key pair; the coordinator is gone before it comes.
+        a.coordinator.reset();
+        waitForTask(starting);
     }
 
     void probingAnAddressAddsThePeer() {

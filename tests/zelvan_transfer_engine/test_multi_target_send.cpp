@@ -37,6 +37,17 @@ TransferSession ended(const TransferSession &start, TransferStatus status) {
         {.status = status, .progressByFile = progress, .finishedAt = QDateTime::currentDateTime()});
 }
 
+// A send that completes after a pause; `done` is set when it ends.
+QCoro::Task<TransferSession> completeAfter(std::chrono::milliseconds pause, PeerDevice target,
+                                           std::shared_ptr<bool> done) {
+    QCoro::Task<> sleeping = QCoro::sleepFor(pause);
+    co_await sleeping;
+    *done = true;
+    const auto batch =
+        MultiTargetSendBatch::initial(u"b"_qs, files(1), QDateTime::currentDateTime(), {target});
+    co_return ended(*batch.sessionsByTarget().find(multiTargetKeyForPeer(target)), TransferStatus::completed);
+}
+
 struct Run {
     MultiTargetSendBatch final;
     QList<MultiTargetSendBatch> updates;
@@ -176,6 +187,27 @@ private Q_SLOTS:
         // The finished target's last rate no longer counts.
         QCOMPARE(batch.speedBytesPerSec(), 30.0);
         QCOMPARE(batch.withTargetFailure(u"missing"_qs, u"x"_qs, QDateTime()).errorsByTarget().size(), 0);
+    }
+
+    // The caller's update callback throws while another target is still sending: the send fails with that
+    // error only once every target has ended, since their sends still report into the batch.
+    void anUpdateThatThrowsWaitsForTheOtherTargets() {
+        const auto slowDone = std::make_shared<bool>(false);
+        auto sendOne = [slowDone](const PeerDevice &target, std::shared_ptr<CancelToken>,
+                                  MultiTargetSendOrchestrator::ProgressCallback) {
+            const bool slow = target.fingerprint() == u"slow"_qs;
+            return completeAfter(std::chrono::milliseconds(slow ? 100 : 1), target,
+                                 slow ? slowDone : std::make_shared<bool>());
+        };
+        auto onUpdate = [](const MultiTargetSendBatch &batch) {
+            if (isTerminal(batch.sessionsByTarget().find(u"fast"_qs)->status()) &&
+                !isTerminal(batch.sessionsByTarget().find(u"slow"_qs)->status()))
+                throw std::runtime_error("the listener broke");
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitForTask(MultiTargetSendOrchestrator().send(
+                                                         u"b"_qs, files(1), onUpdate, sendOne,
+                                                         {peer(u"fast"_qs), peer(u"slow"_qs)})));
+        QVERIFY(*slowDone);
     }
 
     void emptyBatchProgressCountsOnlyWhenCompleted() {

@@ -10,6 +10,24 @@ PeerDevice annotatePeer(const PeerDevice &peer, const TransferSettings &settings
     return peer.copyWith({.isTrusted = settings.trustedFingerprints().contains(peer.fingerprint())});
 }
 
+TransferSettings withTrustedPeer(const TransferSettings &settings, const PeerDevice &peer) {
+    QStringList fingerprints = settings.trustedFingerprints();
+    fingerprints.append(peer.fingerprint()); // the settings keep each fingerprint once
+    OrderedMap<QString> aliases = settings.trustedAliases();
+    aliases.insert(peer.fingerprint(), peer.alias());
+    return settings.copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases});
+}
+
+TransferSettings withoutTrustedFingerprint(const TransferSettings &settings, const QString &fingerprint) {
+    QStringList fingerprints = settings.trustedFingerprints();
+    fingerprints.removeAll(fingerprint);
+    OrderedMap<QString> aliases;
+    for (const auto &[key, alias] : settings.trustedAliases())
+        if (key != fingerprint)
+            aliases.insert(key, alias);
+    return settings.copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases});
+}
+
 QList<PeerDevice> peersForDisplay(const QList<PeerDevice> &peers, const TransferSettings &settings) {
     QList<PeerDevice> marked;
     marked.reserve(peers.size());

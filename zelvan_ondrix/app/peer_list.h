@@ -13,6 +13,13 @@ namespace ondrix {
 transfer::PeerDevice annotatePeer(const transfer::PeerDevice &peer,
                                   const transfer::TransferSettings &settings);
 
+// The settings with `peer` trusted: its fingerprint among the trusted ones, mapped to its alias.
+transfer::TransferSettings withTrustedPeer(const transfer::TransferSettings &settings,
+                                           const transfer::PeerDevice &peer);
+// The settings with `fingerprint` no longer trusted, nor its alias kept.
+transfer::TransferSettings withoutTrustedFingerprint(const transfer::TransferSettings &settings,
+                                                     const QString &fingerprint);
+
 // Every peer marked, trusted peers first, then by alias in plain code-unit order.
 QList<transfer::PeerDevice> peersForDisplay(const QList<transfer::PeerDevice> &peers,
                                             const transfer::TransferSettings &settings);

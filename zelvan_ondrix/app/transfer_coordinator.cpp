@@ -48,14 +48,6 @@ ClientCertificate clientIdentityOf(const TlsIdentity &identity) {
     return {context.localCertificate(), context.privateKey()};
 }
 
-OrderedMap<QString> withoutKey(const OrderedMap<QString> &map, const QString &key) {
-    OrderedMap<QString> result;
-    for (const auto &[k, v] : map)
-        if (k != key)
-            result.insert(k, v);
-    return result;
-}
-
 QCoro::Task<bool> declined() {
     co_return false;
 }
@@ -140,9 +132,11 @@ QCoro::Task<> TransferCoordinator::start() {
     try {
         // Named first: GCC 12 destroys some temporaries of a co_await expression twice.
         auto loading = TlsIdentity::loadOrGenerate(m_services.dataDir() + u"/tls"_qs);
-        m_tlsIdentity = co_await loading;
+        // Kept in the frame until the coordinator is known to be still there.
+        TlsIdentity identity = co_await loading;
         if (!alive || m_isShutdown)
             co_return;
+        m_tlsIdentity = std::move(identity);
         // Sends present the device's own certificate, so that receivers can check who claims to send.
         m_client = std::make_shared<LanTransferClient>(clientIdentityOf(*m_tlsIdentity));
         m_lanAddresses = m_options.listLanAddresses();
@@ -281,17 +275,9 @@ QCoro::Task<> TransferCoordinator::persistSettings() {
 
 QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
     const QPointer<TransferCoordinator> alive(this);
-    QStringList fingerprints = m_settings->trustedFingerprints();
-    OrderedMap<QString> aliases = m_settings->trustedAliases();
-    if (fingerprints.contains(peer.fingerprint())) {
-        fingerprints.removeAll(peer.fingerprint());
-        aliases = withoutKey(aliases, peer.fingerprint());
-    } else {
-        fingerprints.append(peer.fingerprint());
-        aliases.insert(peer.fingerprint(), peer.alias());
-    }
-    auto updating = updateSettings(
-        m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases}));
+    auto updating = updateSettings(m_settings->trustedFingerprints().contains(peer.fingerprint())
+                                       ? withoutTrustedFingerprint(*m_settings, peer.fingerprint())
+                                       : withTrustedPeer(*m_settings, peer));
     co_await updating;
     if (!alive)
         co_return;
@@ -301,11 +287,7 @@ QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
 }
 
 QCoro::Task<> TransferCoordinator::removeTrustedFingerprint(QString fingerprint) {
-    QStringList fingerprints = m_settings->trustedFingerprints();
-    fingerprints.removeAll(fingerprint);
-    auto updating = updateSettings(
-        m_settings->copyWith({.trustedFingerprints = fingerprints,
-                              .trustedAliases = withoutKey(m_settings->trustedAliases(), fingerprint)}));
+    auto updating = updateSettings(withoutTrustedFingerprint(*m_settings, fingerprint));
     co_await updating;
 }
 
@@ -322,35 +304,35 @@ QCoro::Task<> TransferCoordinator::shutdown() {
     const QPointer<TransferCoordinator> alive(this);
     // Every step runs even when one fails; the first failure is reported at the end.
     std::exception_ptr firstError;
-    const auto step = [&firstError](auto &&run) -> QCoro::Task<> {
+    const auto keepFirstError = [&firstError] {
+        if (!firstError)
+            firstError = std::current_exception();
+    };
+    const auto awaitStep = [&keepFirstError](QCoro::Task<> step) -> QCoro::Task<> {
         try {
-            co_await run();
+            co_await step;
         } catch (...) {
-            if (!firstError)
-                firstError = std::current_exception();
+            keepFirstError();
         }
     };
     disconnect(m_peersSubscription);
-    if (m_discovery) {
-        try {
+    try {
+        if (m_discovery)
             m_discovery->stop();
-        } catch (...) {
-            firstError = std::current_exception();
-        }
+    } catch (...) {
+        keepFirstError();
     }
-    if (m_server) {
-        try {
+    try {
+        if (m_server)
             m_server->stop();
-        } catch (...) {
-            if (!firstError)
-                firstError = std::current_exception();
-        }
+    } catch (...) {
+        keepFirstError();
     }
-    co_await step([this] { return stopWebDrop(); });
+    co_await awaitStep(stopWebDrop());
     if (alive)
-        co_await step([this] { return m_foregroundService->shutdown(); });
-    co_await step([] { return PlatformBridge::releaseMulticastLock(); });
-    co_await step([] { return PlatformBridge::dismissTransferIsland(); });
+        co_await awaitStep(m_foregroundService->shutdown());
+    co_await awaitStep(PlatformBridge::releaseMulticastLock());
+    co_await awaitStep(PlatformBridge::dismissTransferIsland());
     if (firstError)
         std::rethrow_exception(firstError);
 }

@@ -227,6 +227,8 @@ void HttpClient::onSocketError() {
         parser.need_eof()) {
         // An answer without a length ends with the connection.
         readAnswer();
+        if (!m_exchange)
+            return; // the last bytes broke the answer, which ended the request and dropped the socket
         boost::beast::error_code ec;
         parser.put_eof(ec);
         if (!ec && parser.is_done()) {

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -209,8 +210,19 @@ MultiTargetSendOrchestrator::send(QString batchId, OrderedMap<TransferFileMeta> 
     std::vector<QCoro::Task<void>> running;
     for (const PeerDevice &target : targets)
         running.push_back(runTarget(batch, onUpdate, sendOne, target));
-    for (QCoro::Task<void> &task : running)
-        co_await task;
+    // Every target's send reports into this frame's batch, so the frame stays until the last one ended, even
+    // when the caller's update callback threw for one of them.
+    std::exception_ptr callbackError;
+    for (QCoro::Task<void> &task : running) {
+        try {
+            co_await task;
+        } catch (...) {
+            if (!callbackError)
+                callbackError = std::current_exception();
+        }
+    }
+    if (callbackError)
+        std::rethrow_exception(callbackError);
     batch = batch.copyWith({.finishedAt = QDateTime::currentDateTime()});
     if (onUpdate)
         onUpdate(batch);

@@ -93,6 +93,7 @@ public:
         const PeerDevice &target, std::shared_ptr<CancelToken> cancelToken, ProgressCallback onProgress)>;
 
     // Throws std::invalid_argument before sending anything when targets is empty or holds one device twice.
+    // What onUpdate throws comes out once every target's send has ended.
     QCoro::Task<MultiTargetSendBatch> send(QString batchId, OrderedMap<TransferFileMeta> files,
                                            std::function<void(const MultiTargetSendBatch &)> onUpdate,
                                            SendOne sendOne, QList<PeerDevice> targets) const;

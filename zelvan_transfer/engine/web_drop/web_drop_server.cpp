@@ -4,7 +4,9 @@
 #include "zelvan_transfer/core/transfer/final_name.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
+#include "zelvan_transfer/engine/http/async_file_writer.h"
 #include "zelvan_transfer/engine/http/http_server.h"
+#include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_page.h"
 
 #include <QDir>
@@ -25,7 +27,9 @@ QString newToken() {
 }
 
 std::optional<QString> strictUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut off at the end is an error, not something kept for a next call.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -101,52 +105,82 @@ QByteArray contentDisposition(const QString &fileName) {
     return "attachment; filename*=UTF-8''" + baseName.toUtf8().toPercentEncoding("!~*'()");
 }
 
-// A file being received: written under a hidden part name in the save folder's root, then renamed to its
-// final name. Lives as a child of its exchange, so a request that ends in any way but success (an error,
-// a dropped connection, the server stopping) takes the part file and the name's reservation with it.
+// A file being received: written on the I/O thread under a hidden part name in the save folder's root, then
+// renamed to its final name. Lives as a child of its exchange, so a request that ends in any way but success
+// (an error, a dropped connection, the server stopping) takes the part file and the name's reservation with
+// it.
 class PartFile : public QObject {
 public:
+    // Called on the event loop with the error of the write or the rename, or none once the file is in place.
+    using Placed = std::function<void(const std::optional<QString> &error)>;
+
     PartFile(const QString &saveDir, FinalName name, QObject *parent)
         : QObject(parent)
-        , m_file(QDir(saveDir).filePath(u".zelvan_web_"_qs + newToken() + u".part"_qs))
-        , m_name(std::move(name)) {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            throw FileSystemException(m_file);
-    }
+        , m_path(QDir(saveDir).filePath(u".zelvan_web_"_qs + newToken() + u".part"_qs))
+        , m_name(std::move(name))
+        , m_writer(new AsyncFileWriter(m_path, AsyncFileWriter::Mode::Truncate, AsyncFileWriter::Hashing::off,
+                                       this)) {}
     ~PartFile() override {
-        if (!m_committed) {
-            m_file.close();
-            m_file.remove();
-        }
+        if (m_committed)
+            return;
+        if (!m_closing)
+            m_writer->abort([](const std::optional<QString> &) {});
+        // Queued behind the writer's close, since a file may not be deleted while it is open.
+        IoThread::instance().post([path = m_path] { QFile::remove(path); });
     }
 
+    AsyncFileWriter &writer() { return *m_writer; }
     void write(QByteArrayView bytes) {
-        if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
-            throw FileSystemException(m_file);
+        m_writer->write(bytes);
         m_written += bytes.size();
     }
     qint64 written() const { return m_written; }
+    const FinalName &name() const { return m_name; }
 
-    // Puts the file in place under its final name (the next free one when that was taken meanwhile).
-    const FinalName &commit() {
-        m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            throw FileSystemException(m_file);
-        moveToFinalName(m_file.fileName(), m_name);
-        m_committed = true;
-        return m_name;
+    // Writes what is still queued, then puts the file in place under its final name (the next free one when
+    // that was taken meanwhile). `placed` runs only while this part file exists.
+    void commit(Placed placed) {
+        m_closing = true;
+        m_writer->finish([this, placed = std::move(placed)](std::optional<QString> error) {
+            if (!error) {
+                try {
+                    moveToFinalName(m_path, m_name);
+                    m_committed = true;
+                } catch (const std::exception &failure) {
+                    error = QString::fromUtf8(failure.what());
+                }
+            }
+            placed(error);
+        });
     }
 
 private:
-    QFile m_file;
+    QString m_path;
     FinalName m_name;
+    AsyncFileWriter *m_writer;
     qint64 m_written = 0;
+    bool m_closing = false;
     bool m_committed = false;
 };
 
 void fail(HttpExchange *exchange, int status) {
     if (exchange && !exchange->hasResponded())
         exchange->respond(HttpResponse::empty(status));
+}
+
+// After a part file was committed: answers with what `placed` returns, or 500 when the file could not be put
+// in place or `placed` throws. Runs from the I/O thread's hand-back, so nothing may escape it.
+template <class Placed>
+void placeOrFail(const QPointer<HttpExchange> &exchange, const std::optional<QString> &error, Placed placed) {
+    if (error || !exchange)
+        return fail(exchange, 500);
+    try {
+        const nlohmann::ordered_json answer = placed();
+        if (exchange)
+            exchange->respond(HttpResponse::json(200, answer));
+    } catch (...) {
+        fail(exchange, 500);
+    }
 }
 
 } // namespace
@@ -311,39 +345,36 @@ void WebDropServer::receiveUpload(HttpExchange &exchange) {
     } catch (const UnsafePathException &) {
         return fail(&exchange, 400);
     }
-    QPointer<PartFile> part =
-        new PartFile(m_options.saveDir, reserveFinalName(m_options.saveDir, name), &exchange);
+    auto *part = new PartFile(m_options.saveDir, reserveFinalName(m_options.saveDir, name), &exchange);
     QPointer<HttpExchange> guard(&exchange);
+    // The disk sets the pace: the body waits in the socket while the writer's queue is full.
+    connect(&part->writer(), &AsyncFileWriter::drained, part, [guard] {
+        if (guard)
+            guard->resumeBody();
+    });
+    connect(&part->writer(), &AsyncFileWriter::failed, part, [part, guard] {
+        part->deleteLater();
+        fail(guard, 500);
+    });
     exchange.streamBody(
         [part, guard](QByteArrayView chunk) {
-            if (!part)
-                return;
-            try {
-                part->write(chunk);
-            } catch (const std::exception &) {
-                delete part;
-                fail(guard, 500);
-            }
+            part->write(chunk);
+            if (part->writer().isFull())
+                guard->pauseBody();
         },
-        // Stopping the server drops the exchange and with it the part file, so `part` also says whether the
-        // server is still there.
         [part, guard, onFile = m_options.onFile] {
-            if (!part || !guard)
-                return;
-            try {
-                const FinalName &placed = part->commit();
-                const QString path = placed.path();
-                const qint64 size = part->written();
-                const auto answer = nlohmann::ordered_json{
-                    {"ok", true}, {"path", placed.relativePath().toStdString()}, {"size", size}};
-                // The callback may stop the server, which takes the exchange and the part file with it.
-                if (onFile)
-                    onFile(path, size);
-                if (guard)
-                    guard->respond(HttpResponse::json(200, answer));
-            } catch (const std::exception &) {
-                fail(guard, 500);
-            }
+            part->commit([part, guard, onFile](const std::optional<QString> &error) {
+                placeOrFail(guard, error, [&] {
+                    const QString path = part->name().path();
+                    const qint64 size = part->written();
+                    const auto answer = nlohmann::ordered_json{
+                        {"ok", true}, {"path", part->name().relativePath().toStdString()}, {"size", size}};
+                    // The callback may stop the server, which takes the exchange and the part file with it.
+                    if (onFile)
+                        onFile(path, size);
+                    return answer;
+                });
+            });
         });
 }
 
@@ -351,30 +382,27 @@ void WebDropServer::receiveText(HttpExchange &exchange) {
     QPointer<HttpExchange> guard(&exchange);
     exchange.readBody(maxTextBytes, [guard, saveDir = m_options.saveDir,
                                      onText = m_options.onText](const QByteArray &body) {
-        if (!guard)
-            return;
-        try {
-            const std::optional<QString> whole = strictUtf8(body);
-            if (!whole)
-                return fail(guard, 500);
-            QString text = *whole;
-            const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-            if (json.is_object() && json.contains("text") && json["text"].is_string())
-                text = QString::fromStdString(json["text"].get<std::string>());
-            if (text.isEmpty())
-                return fail(guard, 400);
+        const std::optional<QString> whole = strictUtf8(body);
+        if (!whole)
+            return fail(guard, 500);
+        QString text = *whole;
+        const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+        if (json.is_object() && json.contains("text") && json["text"].is_string())
+            text = QString::fromStdString(json["text"].get<std::string>());
+        if (text.isEmpty())
+            return fail(guard, 400);
 
-            PartFile part(saveDir, reserveFinalName(saveDir, u"message.txt"_qs), nullptr);
-            part.write(text.toUtf8());
-            const QString path = part.commit().relativePath();
-            if (onText)
-                onText(text);
-            if (guard)
-                guard->respond(HttpResponse::json(
-                    200, nlohmann::ordered_json{{"ok", true}, {"path", path.toStdString()}}));
-        } catch (const std::exception &) {
-            fail(guard, 500);
-        }
+        auto *part = new PartFile(saveDir, reserveFinalName(saveDir, u"message.txt"_qs), guard);
+        part->write(text.toUtf8());
+        part->commit([part, guard, onText, text](const std::optional<QString> &error) {
+            placeOrFail(guard, error, [&] {
+                const auto answer =
+                    nlohmann::ordered_json{{"ok", true}, {"path", part->name().relativePath().toStdString()}};
+                if (onText)
+                    onText(text);
+                return answer;
+            });
+        });
     });
 }
 
