@@ -48,9 +48,10 @@ QCoro::Task<std::optional<QString>> ZelvanScan::pickAndDecodeQr(ZelvanImageFileD
     if (!path)
         co_return std::nullopt;
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxPictureBytes)
+    if (!file.open(QIODevice::ReadOnly))
         co_return std::nullopt;
-    co_return decodeQrBytes(file.readAll());
+    // One byte past the limit is enough to refuse the file, even one that reports no size and never ends.
+    co_return decodeQrBytes(file.read(maxPictureBytes + 1));
 }
 
 std::optional<QString> ZelvanScan::decodeQrBytes(const QByteArray &bytes) {

@@ -3,10 +3,12 @@
 # receive mode, on 127.0.0.1. Prints the rates, the server's peak resident memory and the longest time its
 # event loop was held up; asserts nothing. A WORK_DIR on a slow or write-through disk shows what that disk
 # does to the loop.
-# Usage: bench/lan_bench/web_drop_bench.sh LAN_BENCH [WORK_DIR]
+#   bash bench/lan_bench/web_drop_bench.sh [WORK_DIR]
 set -euo pipefail
-lan_bench=${1:?usage: web_drop_bench.sh LAN_BENCH [WORK_DIR]}
-work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/web-drop-bench.XXXXXX")
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=${1:-$root/build-release/web-drop-bench}
+source "$root/bench/lan_bench/bench_setup.sh"
+prepare_bench
 server=
 cleanup() {
   [[ -n $server ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null || true
@@ -14,12 +16,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-size=$((1024 * 1024 * 1024))
-head -c "$size" /dev/urandom >"$work/staged.bin"
-
 # Starts the server in the background and sets $server, $output (its standard output) and $url.
 start() {
-  coproc LAN_BENCH { exec "$lan_bench" webdrop --port 0 "$@"; }
+  coproc LAN_BENCH { exec "$bench" webdrop --port 0 "$@"; }
   server=$LAN_BENCH_PID
   # A copy that outlives the coproc, whose own descriptors go when it exits.
   exec {output}<&"${LAN_BENCH[0]}"
@@ -46,18 +45,18 @@ report() { # name bytes seconds "peak-kib stall-ms"
       name, bytes / seconds / 1e6, bytes / 1048576, seconds, peak / 1024, stall }'
 }
 
-start --save "$work/unused" --mode send "$work/staged.bin"
-seconds=$(curl -sS -o "$work/downloaded.bin" -w '%{time_total}' "$url/file/file_0")
+start --save "$work/unused" --mode send "$work/payload.bin"
+# Into /dev/null, so that a slow WORK_DIR slows only the server's reads; the bytes are compared afterwards.
+seconds=$(curl -sS -o /dev/null -w '%{time_total}' "$url/file/file_0")
+curl -sS "$url/file/file_0" | cmp -s - "$work/payload.bin" || { echo "download differs" >&2; exit 1; }
 report download "$size" "$seconds" "$(stop)"
-cmp -s "$work/staged.bin" "$work/downloaded.bin" || { echo "download differs" >&2; exit 1; }
-rm "$work/downloaded.bin"
 
-start --save "$work/inbox" --mode receive
+start --save "$work/save" --mode receive
 seconds=$(curl -sS -f -o /dev/null -w '%{time_total}' -H 'X-File-Name: uploaded.bin' \
-  -X POST -T "$work/staged.bin" "$url/upload")
+  -X POST -T "$work/payload.bin" "$url/upload")
 report upload "$size" "$seconds" "$(stop)"
-cmp -s "$work/staged.bin" "$work/inbox/uploaded.bin" || { echo "upload differs" >&2; exit 1; }
+cmp -s "$work/payload.bin" "$work/save/uploaded.bin" || { echo "upload differs" >&2; exit 1; }
 
 # For scale: the same kind of write (into the page cache, no sync) by dd.
-seconds=$( { /usr/bin/time -f '%e' dd if="$work/staged.bin" of="$work/dd.bin" bs=4M status=none; } 2>&1 )
+seconds=$( { /usr/bin/time -f '%e' dd if="$work/payload.bin" of="$work/save/dd.bin" bs=4M status=none; } 2>&1 )
 report "dd write" "$size" "$seconds" "0 0"

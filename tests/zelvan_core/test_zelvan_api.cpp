@@ -1,9 +1,14 @@
+#include "tests/support/refused_port.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "tests/zelvan_core/fake_service.h"
 #include "zelvan/core/api.h"
 #include "zelvan/core/api_error.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QSslKey>
 #include <QTest>
 
@@ -83,6 +88,16 @@ private:
     QSslConfiguration m_previous;
 };
 
+// Whether Qt's network thread (named "QNetworkAccessManager thread", cut to 15 bytes) still runs.
+bool networkThreadRuns() {
+    const QDir tasks(u"/proc/self/task"_qs);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (test_files::read(tasks.filePath(task + u"/comm"_qs)).startsWith("QNetworkAccessM"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -92,6 +107,14 @@ class TestZelvanApi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The calls' shared client ends with the application, but its network thread ends detached after it,
+    // closing connections and freeing its OpenSSL state while the process exits, when the leak check may
+    // already be looking. Ended here, while the application lives, nothing of it is left over.
+    void cleanupTestCase() {
+        qDeleteAll(qApp->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
+        QTRY_VERIFY_WITH_TIMEOUT(!networkThreadRuns(), 30000);
+    }
+
     void postUnwrapsTheEnvelope_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -215,11 +238,9 @@ private Q_SLOTS:
     }
 
     void refusedPortIsNetworkError() {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        ZelvanApi api(u"http://127.0.0.1:%1"_qs.arg(port));
+        const RefusedPort refused;
+        QVERIFY(refused.port() != 0);
+        ZelvanApi api(u"http://127.0.0.1:%1"_qs.arg(refused.port()));
         compareOutcome(outcomeOf(api.post(u"/x"_qs, Json::object())), network);
     }
 

@@ -45,6 +45,18 @@ private Q_SLOTS:
         QCOMPARE(aliasesOf(peersForDisplay(peers, settings)), expected);
     }
 
+    void trustedPeerIsNeverReachedOverPlainHttp() {
+        const TransferSettings settings =
+            TransferSettings().copyWith({.trustedFingerprints = QStringList{u"ft"_qs}});
+        const QList<PeerDevice> announcedHttp{peer(u"trusted"_qs, u"ft"_qs).copyWith({.https = false}),
+                                              peer(u"other"_qs, u"fo"_qs).copyWith({.https = false})};
+        const QList<PeerDevice> shown = peersForDisplay(announcedHttp, settings);
+        QCOMPARE(aliasesOf(shown), (QStringList{u"trusted*"_qs, u"other"_qs}));
+        QVERIFY(shown[0].https());
+        QVERIFY(!shown[1].https());
+        QCOMPARE(shown[0].baseUri().scheme(), u"https"_qs);
+    }
+
     void autoAcceptRule_data() {
         QTest::addColumn<AutoAcceptMode>("mode");
         QTest::addColumn<bool>("trusted");

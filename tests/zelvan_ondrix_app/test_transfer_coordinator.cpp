@@ -666,17 +666,17 @@ private Q_SLOTS:
     }
 
     void shutdownRunsOnceAndStopsListening() {
+        if (!QFile::exists(u"/proc/net/tcp"_qs))
+            QSKIP("the kernel's socket tables are not readable here");
         Device a;
         const QStringList before = reachableOwnSockets();
         a.start();
         waitForTask(a.coordinator->startWebDrop(WebDropMode::sendToBrowser, std::nullopt));
-        const int port = a.coordinator->selfDevice()->port();
+        // The server, discovery and Web Drop.
+        QCOMPARE(reachableOwnSockets(before).size(), 3);
         waitForTask(a.coordinator->shutdown());
         waitForTask(a.coordinator->shutdown());
-        // Neither the server, nor discovery, nor Web Drop is left open.
         QCOMPARE(reachableOwnSockets(before), QStringList());
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::AnyIPv4, quint16(port)));
     }
 
     void quitDuringStartLeavesNothingListening() {

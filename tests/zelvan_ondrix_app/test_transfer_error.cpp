@@ -1,3 +1,4 @@
+#include "tests/support/refused_port.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/l10n/app_localizations.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
@@ -170,9 +171,10 @@ private Q_SLOTS:
                  u"TransferErrorKind.certificateMismatch"_qs);
         delete plain;
 
-        server.close();
+        const RefusedPort closedPort;
+        QVERIFY(closedPort.port() != 0);
         QTcpSocket refused;
-        refused.connectToHost(QHostAddress::LocalHost, port);
+        refused.connectToHost(QHostAddress::LocalHost, closedPort.port());
         QVERIFY(!refused.waitForConnected(5000));
         QCOMPARE(refused.error(), QAbstractSocket::ConnectionRefusedError);
         QCOMPARE(kindName(classifyTransferError(transfer::socketError(refused))),

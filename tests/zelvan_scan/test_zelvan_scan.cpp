@@ -130,6 +130,9 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(ZelvanScan::scan(cancelled, {})), std::optional<QString>());
         FixedDialog missing(dir.filePath(QStringLiteral("gone.png")));
         QCOMPARE(QCoro::waitFor(ZelvanScan::pickAndDecodeQr(missing)), std::optional<QString>());
+        // A file that reports no size and never ends is read no further than the limit.
+        FixedDialog endless(QStringLiteral("/dev/zero"));
+        QCOMPARE(QCoro::waitFor(ZelvanScan::pickAndDecodeQr(endless)), std::optional<QString>());
     }
 
     void desktopDialogOffersPicturesAndReturnsTheChoice() {

@@ -3,11 +3,13 @@
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,7 +93,7 @@ class TestLanTransferServer : public QObject {
                            .download = true});
     }
 
-    void makeServer(std::optional<QString> pin = std::nullopt, bool withIdentity = true) {
+    void makeServer(std::optional<QString> pin = std::nullopt, bool withIdentity = true, quint16 port = 0) {
         delete m_server;
         m_snapshots.clear();
         m_seen.clear();
@@ -119,7 +121,7 @@ class TestLanTransferServer : public QObject {
              .onPeerSeen = [this](const PeerDevice &device) { m_seen.append(device); },
              .onSession = [this](const TransferSession &snapshot) { m_snapshots.append(snapshot); },
              .pin = pin,
-             .port = 0,
+             .port = port,
              .saveDir = m_save->filePath(u"inbox"_qs),
              .self = self()},
             this);
@@ -153,14 +155,18 @@ class TestLanTransferServer : public QObject {
                     {"protocol", "https"},     {"download", false}};
     }
 
-    std::shared_ptr<Outcome> prepare(const QList<Json> &files, const QByteArray &query = {},
-                                     bool presentCertificate = false,
-                                     const QString &fingerprint = u"sender-fingerprint"_qs) {
+    QByteArray prepareBody(const QList<Json> &files,
+                           const QString &fingerprint = u"sender-fingerprint"_qs) const {
         Json map = Json::object();
         for (const Json &file : files)
             map[file["id"].get<std::string>()] = file;
-        const Json body{{"info", senderInfo(fingerprint)}, {"files", map}};
-        return call("POST", "/api/localsend/v2/prepare-upload" + query, serializeJson(body), {},
+        return serializeJson(Json{{"info", senderInfo(fingerprint)}, {"files", map}});
+    }
+
+    std::shared_ptr<Outcome> prepare(const QList<Json> &files, const QByteArray &query = {},
+                                     bool presentCertificate = false,
+                                     const QString &fingerprint = u"sender-fingerprint"_qs) {
+        return call("POST", "/api/localsend/v2/prepare-upload" + query, prepareBody(files, fingerprint), {},
                     presentCertificate);
     }
 
@@ -272,6 +278,15 @@ private Q_SLOTS:
         QCOMPARE(call("POST", "/api/localsend/v2/register", QByteArray(70 * 1024, ' '))->status(), 413);
     }
 
+    void takenPortFallsBackToAFreeOne() {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost));
+        makeServer(std::nullopt, true, holder.serverPort());
+        QVERIFY(m_server->port() != 0);
+        QVERIFY(m_server->port() != holder.serverPort());
+        QCOMPARE(call("GET", "/api/localsend/v2/info")->status(), 200);
+    }
+
     void startNeedsAnIdentity() {
         makeServer(std::nullopt, false);
         try {
@@ -280,6 +295,16 @@ private Q_SLOTS:
         } catch (const std::logic_error &error) {
             QCOMPARE(QString::fromUtf8(error.what()), u"TLS identity is required for HTTPS"_qs);
         }
+        QCOMPARE(m_server->port(), quint16(0));
+    }
+
+    void startFailsWithoutASaveFolder() {
+        // A file where the save folder should be: receiving could never store anything.
+        QVERIFY(QDir(m_server->saveDir()).removeRecursively());
+        QFile blocker(m_server->saveDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(FileSystemException, makeServer());
         QCOMPARE(m_server->port(), quint16(0));
     }
 
@@ -347,22 +372,37 @@ private Q_SLOTS:
         QTRY_VERIFY(m_offeredName.isDetached());
     }
 
-    void sessionsStillReceivingAreCapped() {
-        Json files = Json::object();
-        files["f"] = fileEntry(u"f"_qs, u"a.bin"_qs, 3);
-        const QByteArray body = serializeJson(Json{{"info", senderInfo()}, {"files", files}});
-        HttpClient client(u"127.0.0.1"_qs, m_server->port(), clientOptions());
-        QList<int> statuses;
-        for (int i = 0; i <= LanTransferServer::maxTransferringSessions; ++i) {
-            const auto outcome = start(client, request("POST", "/api/localsend/v2/prepare-upload", body));
-            QTRY_VERIFY(outcome->done);
-            statuses << outcome->status();
+    void openSessionsAreCapped_data() {
+        QTest::addColumn<bool>("decided");
+        QTest::newRow("sessions still receiving") << true;
+        QTest::newRow("offers waiting for the answer") << false;
+    }
+    void openSessionsAreCapped() {
+        QFETCH(bool, decided);
+        m_decide = decided ? Decide::accept : Decide::hold;
+        const QList<Json> offer{fileEntry(u"f"_qs, u"a.bin"_qs, 3)};
+        // A connection each, so that offers waiting for their answer are open side by side.
+        std::vector<std::unique_ptr<HttpClient>> clients;
+        QList<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 0; i < LanTransferServer::maxTransferringSessions; ++i) {
+            clients.push_back(
+                std::make_unique<HttpClient>(u"127.0.0.1"_qs, m_server->port(), clientOptions()));
+            outcomes << start(*clients.back(),
+                              request("POST", "/api/localsend/v2/prepare-upload", prepareBody(offer)));
+            if (decided)
+                QTRY_COMPARE(outcomes.last()->status(), 200);
         }
-        QCOMPARE(statuses.count(200), LanTransferServer::maxTransferringSessions);
-        QCOMPARE(statuses.last(), 503);
-        // A finished session frees its place.
-        m_server->cancelSession(m_snapshots.first().sessionId());
-        QCOMPARE(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)})->status(), 200);
+        QTRY_COMPARE(m_held.size(), decided ? 0 : LanTransferServer::maxTransferringSessions);
+        QCOMPARE(prepare(offer)->status(), 503);
+        // Ending one frees its place.
+        if (decided) {
+            m_server->cancelSession(m_snapshots.first().sessionId());
+        } else {
+            Q_EMIT m_held.first()->answered(false);
+            QTRY_COMPARE(outcomes.first()->status(), 403);
+        }
+        m_decide = Decide::accept;
+        QCOMPARE(prepare(offer)->status(), 200);
     }
 
     void offersThatNeedNoUpload() {
@@ -417,6 +457,12 @@ private Q_SLOTS:
                                   "&fileId=f&token=wrong")
                      ->status(),
                  403);
+        // A late cancel turns the finished session cancelled and leaves the stored file alone.
+        QCOMPARE(
+            call("POST", "/api/localsend/v2/cancel?sessionId=" + session->sessionId().toUtf8())->status(),
+            200);
+        QCOMPARE(lastSnapshot().status(), TransferStatus::cancelled);
+        QCOMPARE(readFile(saved), content);
     }
 
     void hashMismatchLeavesNoPart() {

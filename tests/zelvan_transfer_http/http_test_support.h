@@ -1,12 +1,12 @@
 #pragma once
 
+#include "tests/support/raw_http_connection.h"
 #include "zelvan_transfer/engine/http/http_client.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace http_test {
@@ -73,30 +73,6 @@ inline transfer::HttpClientRequest request(const QByteArray &method, const QByte
     return request;
 }
 
-// A socket (plain, or TLS accepting any certificate) that writes raw bytes and collects whatever comes back.
-class RawPeer {
-public:
-    explicit RawPeer(quint16 port, bool tls = false) {
-        if (tls) {
-            // The server runs on this thread's loop, so the handshake must not block it.
-            m_socket.setPeerVerifyMode(QSslSocket::VerifyNone);
-            m_socket.connectToHostEncrypted(u"127.0.0.1"_qs, port);
-            if (!QTest::qWaitFor([this] { return m_socket.isEncrypted(); }, 5000))
-                qFatal("cannot connect");
-        } else {
-            m_socket.connectToHost(QHostAddress::LocalHost, port);
-            if (!m_socket.waitForConnected(5000))
-                qFatal("cannot connect");
-        }
-        QObject::connect(&m_socket, &QIODevice::readyRead, [this] { m_received += m_socket.readAll(); });
-    }
-    void write(const QByteArray &bytes) { m_socket.write(bytes); }
-    const QByteArray &received() const { return m_received; }
-    bool isClosed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
-
-private:
-    QSslSocket m_socket;
-    QByteArray m_received;
-};
+using RawPeer = RawHttpConnection;
 
 } // namespace http_test

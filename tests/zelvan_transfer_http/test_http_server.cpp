@@ -1,4 +1,5 @@
 #include "http_test_support.h"
+#include "tests/support/refused_port.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/http_server.h"
@@ -317,9 +318,9 @@ private Q_SLOTS:
         HttpClient silent(u"127.0.0.1"_qs, m_server->port(), quick);
         QVERIFY(fetch(silent, request("GET", "/silent"))->failedWith<TransferTimeoutException>());
 
-        const quint16 closedPort = m_server->port();
-        m_server->close();
-        HttpClient refused(u"127.0.0.1"_qs, closedPort, {});
+        const RefusedPort closedPort;
+        QVERIFY(closedPort.port() != 0);
+        HttpClient refused(u"127.0.0.1"_qs, closedPort.port(), {});
         const auto refusal = fetch(refused, request("GET", "/echo-query"));
         QVERIFY(refusal->failedWith<SocketException>());
 

@@ -1,4 +1,4 @@
-#include "http_test_client.h"
+#include "tests/support/raw_http_connection.h"
 #include "tests/support/test_files.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using transfer::TransferFileMeta;
 using transfer::WebDropMode;
@@ -57,6 +59,26 @@ public:
 private:
     std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
     bool m_released = false;
+};
+
+// Writes past `bytes` into any file fail, as on a full disk, while it lasts.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        // Without this the process would be ended by the signal a write past the limit raises.
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
 };
 
 } // namespace
@@ -319,6 +341,7 @@ private Q_SLOTS:
         QCOMPARE(upload(*server, "x", "CON.txt").status, 400);
         QCOMPARE(upload(*server, "x", "bad%zz.txt").status, 500);
         QCOMPARE(upload(*server, "x", "%FF.txt").status, 500);
+        QCOMPARE(upload(*server, "x", "a.txt%E4%BD").status, 500);
 
         QCOMPARE(entries(saveDir()), (QStringList{u"a (1).txt"_qs, u"a.txt"_qs, u"docs/report.pdf"_qs,
                                                   u"upload.bin"_qs, u"笔记.txt"_qs}));
@@ -332,8 +355,8 @@ private Q_SLOTS:
         const auto server = startServer(WebDropMode::receiveFromBrowser);
         const QByteArray first(200'000, 'a');
         const QByteArray second(200'000, 'b');
-        HttpTestConnection one(server->port());
-        HttpTestConnection two(server->port());
+        RawHttpConnection one(server->port());
+        RawHttpConnection two(server->port());
         one.sendHead("POST", base(*server) + "/upload", {"X-File-Name: same.txt"}, first.size());
         one.send(first.left(1000));
         two.sendHead("POST", base(*server) + "/upload", {"X-File-Name: same.txt"}, second.size());
@@ -351,26 +374,32 @@ private Q_SLOTS:
     }
 
     void interruptedUploadsLeaveNothing_data() {
-        QTest::addColumn<bool>("stopServer");
-        QTest::newRow("connection dropped") << false;
-        QTest::newRow("server stopped") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("connection dropped") << u"drop"_qs;
+        QTest::newRow("server stopped") << u"stop"_qs;
+        QTest::newRow("disk full") << u"full"_qs;
     }
 
     void interruptedUploadsLeaveNothing() {
-        QFETCH(bool, stopServer);
+        QFETCH(QString, how);
         const auto server = startServer(WebDropMode::receiveFromBrowser);
-        HttpTestConnection connection(server->port());
+        RawHttpConnection connection(server->port());
         connection.sendHead("POST", base(*server) + "/upload", {"X-File-Name: cut.bin"}, 100'000);
         connection.send(QByteArray(10'000, 'x'));
         QTRY_COMPARE(entries(saveDir()).size(), 1);
-        if (stopServer)
+        if (how == u"stop") {
             server->stop();
-        else
+        } else if (how == u"drop") {
             connection.abort();
+        } else {
+            const FileSizeLimit full(1000);
+            connection.send(QByteArray(90'000, 'x'));
+            QCOMPARE(connection.finish().status, 500);
+        }
         QTRY_COMPARE(entries(saveDir()), QStringList());
         QCOMPARE(m_savedFiles.size(), 0);
 
-        if (stopServer)
+        if (how == u"stop")
             server->start();
         // The name was released with the part file.
         QCOMPARE(upload(*server, "whole", "cut.bin").body,
@@ -391,7 +420,7 @@ private Q_SLOTS:
         // More than the server and both sockets' buffers together can hold.
         const QByteArray body(96 * 1024 * 1024, 'z');
         HeldDisk disk;
-        HttpTestConnection connection(server->port());
+        RawHttpConnection connection(server->port());
         connection.sendHead("POST", base(*server) + "/upload", {"X-File-Name: big.bin"}, body.size());
         connection.write(body);
         QTRY_COMPARE(entries(saveDir()).size(), 1);
@@ -425,6 +454,7 @@ private Q_SLOTS:
         QTest::newRow("empty body") << QByteArray() << 400 << QString();
         QTest::newRow("empty json text") << QByteArray("{\"text\":\"\"}") << 400 << QString();
         QTest::newRow("invalid utf-8") << QByteArray("ab\xff\xfe") << 500 << QString();
+        QTest::newRow("utf-8 cut off at the end") << QByteArray("ab\xe4\xbd") << 500 << QString();
         QTest::newRow("1 MiB") << QByteArray(WebDropServer::maxTextBytes, 'x') << 200
                                << QString(WebDropServer::maxTextBytes, u'x');
         QTest::newRow("above 1 MiB") << QByteArray(WebDropServer::maxTextBytes + 1, 'x') << 413 << QString();

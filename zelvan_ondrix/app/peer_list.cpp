@@ -7,7 +7,29 @@ namespace ondrix {
 using namespace transfer;
 
 PeerDevice annotatePeer(const PeerDevice &peer, const TransferSettings &settings) {
-    return peer.copyWith({.isTrusted = settings.trustedFingerprints().contains(peer.fingerprint())});
+    if (!settings.trustedFingerprints().contains(peer.fingerprint()))
+        return peer.copyWith({.isTrusted = false});
+    // A datagram that says "http" proves nothing: a trusted device is only ever reached over HTTPS, where its
+    // certificate is checked against the trusted fingerprint.
+    return peer.copyWith({.https = true, .isTrusted = true});
+}
+
+TransferSettings withTrustedPeer(const TransferSettings &settings, const PeerDevice &peer) {
+    QStringList fingerprints = settings.trustedFingerprints();
+    fingerprints.append(peer.fingerprint()); // the settings keep each fingerprint once
+    OrderedMap<QString> aliases = settings.trustedAliases();
+    aliases.insert(peer.fingerprint(), peer.alias());
+    return settings.copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases});
+}
+
+TransferSettings withoutTrustedFingerprint(const TransferSettings &settings, const QString &fingerprint) {
+    QStringList fingerprints = settings.trustedFingerprints();
+    fingerprints.removeAll(fingerprint);
+    OrderedMap<QString> aliases;
+    for (const auto &[key, alias] : settings.trustedAliases())
+        if (key != fingerprint)
+            aliases.insert(key, alias);
+    return settings.copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases});
 }
 
 QList<PeerDevice> peersForDisplay(const QList<PeerDevice> &peers, const TransferSettings &settings) {

@@ -48,14 +48,6 @@ ClientCertificate clientIdentityOf(const TlsIdentity &identity) {
     return {context.localCertificate(), context.privateKey()};
 }
 
-OrderedMap<QString> withoutKey(const OrderedMap<QString> &map, const QString &key) {
-    OrderedMap<QString> result;
-    for (const auto &[k, v] : map)
-        if (k != key)
-            result.insert(k, v);
-    return result;
-}
-
 QCoro::Task<bool> declined() {
     co_return false;
 }
@@ -283,17 +275,9 @@ QCoro::Task<> TransferCoordinator::persistSettings() {
 
 QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
     const QPointer<TransferCoordinator> alive(this);
-    QStringList fingerprints = m_settings->trustedFingerprints();
-    OrderedMap<QString> aliases = m_settings->trustedAliases();
-    if (fingerprints.contains(peer.fingerprint())) {
-        fingerprints.removeAll(peer.fingerprint());
-        aliases = withoutKey(aliases, peer.fingerprint());
-    } else {
-        fingerprints.append(peer.fingerprint());
-        aliases.insert(peer.fingerprint(), peer.alias());
-    }
-    auto updating = updateSettings(
-        m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases}));
+    auto updating = updateSettings(m_settings->trustedFingerprints().contains(peer.fingerprint())
+                                       ? withoutTrustedFingerprint(*m_settings, peer.fingerprint())
+                                       : withTrustedPeer(*m_settings, peer));
     co_await updating;
     if (!alive)
         co_return;
@@ -303,11 +287,7 @@ QCoro::Task<> TransferCoordinator::toggleTrustPeer(PeerDevice peer) {
 }
 
 QCoro::Task<> TransferCoordinator::removeTrustedFingerprint(QString fingerprint) {
-    QStringList fingerprints = m_settings->trustedFingerprints();
-    fingerprints.removeAll(fingerprint);
-    auto updating = updateSettings(
-        m_settings->copyWith({.trustedFingerprints = fingerprints,
-                              .trustedAliases = withoutKey(m_settings->trustedAliases(), fingerprint)}));
+    auto updating = updateSettings(withoutTrustedFingerprint(*m_settings, fingerprint));
     co_await updating;
 }
 

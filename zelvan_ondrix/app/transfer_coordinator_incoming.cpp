@@ -109,18 +109,10 @@ void TransferCoordinator::respondToIncoming(const QString &requestId, bool accep
                      [&](const IncomingRequest &pending) { return pending.id == requestId; });
     if (request == m_pendingRequests.cend() || request->request.decision().result())
         return;
-    if (accept && trust) {
-        const PeerDevice &peer = request->request.peer();
-        QStringList fingerprints = m_settings->trustedFingerprints();
-        if (!fingerprints.contains(peer.fingerprint()))
-            fingerprints.append(peer.fingerprint());
-        OrderedMap<QString> aliases = m_settings->trustedAliases();
-        aliases.insert(peer.fingerprint(), peer.alias());
-        // The settings take the trust at once; the file is written behind it.
-        detach(updateSettings(
-                   m_settings->copyWith({.trustedFingerprints = fingerprints, .trustedAliases = aliases})),
+    // The settings take the trust at once; the file is written behind it.
+    if (accept && trust)
+        detach(updateSettings(withTrustedPeer(*m_settings, request->request.peer())),
                "saving the trusted device");
-    }
     settleIncoming(requestId, accept);
     Q_EMIT changed();
 }

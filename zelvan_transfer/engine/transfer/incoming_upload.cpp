@@ -48,7 +48,7 @@ void IncomingUpload::start() {
     connect(m_exchange, &HttpExchange::aborted, this,
             [this] { fail(Failure::other, u"connection closed"_qs); });
     try {
-        // The I/O thread hashes what it writes, so the event loop only decrypts and parses.
+        // The writer hashes on a thread of its own, so the event loop only decrypts and parses.
         m_writer = new AsyncFileWriter(m_target.partPath,
                                        m_target.offset == 0 ? AsyncFileWriter::Mode::Truncate
                                                             : AsyncFileWriter::Mode::Append,

@@ -13,8 +13,8 @@ class AsyncFileWriter;
 class HttpExchange;
 class LanTransferServer;
 
-// One upload of one item into its part file: the body is hashed on the event loop while the I/O thread
-// writes it, then checked and moved into the save folder. Answers its exchange itself.
+// One upload of one item into its part file: the body is written and hashed off the event loop while it
+// arrives, then checked and moved into the save folder. Answers its exchange itself.
 class IncomingUpload : public QObject {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/security/sha256.h"
+#include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
 #include "zelvan_transfer/engine/transfer/incoming_upload.h"
 
@@ -88,7 +89,8 @@ LanTransferServer::~LanTransferServer() {
 void LanTransferServer::start() {
     if (m_http.isListening())
         return;
-    QDir().mkpath(m_saveDir);
+    if (!QDir().mkpath(m_saveDir))
+        throw FileSystemException(QFileDevice::OpenError, m_saveDir, u"cannot create the save folder"_qs);
     if (!m_identity)
         throw std::logic_error("TLS identity is required for HTTPS");
     QSslConfiguration tls = m_identity->toSecurityContext();
@@ -161,8 +163,9 @@ void LanTransferServer::handlePrepareUpload(HttpExchange *exchange) {
     if (m_pin && !m_pin->isEmpty() &&
         !m_pinGuard.check(remoteIp(request), request.queryValue(u"pin"_qs), *m_pin))
         return exchange->respond(HttpResponse::empty(401));
-    if (transferringSessions() >= maxTransferringSessions)
+    if (openSessions() >= maxTransferringSessions)
         return exchange->respond(HttpResponse::empty(503));
+    m_openOffers.append(exchange);
     exchange->readBody(prepareUploadBodyLimit, [this, exchange](QByteArray body) {
         const auto json = jsonObject(body);
         const auto prepare =
@@ -362,10 +365,14 @@ void LanTransferServer::completeSessionIfDone(const QString &sessionId) {
     forgetOldFinishedSessions();
 }
 
-int LanTransferServer::transferringSessions() const {
-    return int(std::count_if(m_sessions.cbegin(), m_sessions.cend(), [](const IncomingSession &incoming) {
-        return incoming.session.status() == TransferStatus::transferring;
-    }));
+int LanTransferServer::openSessions() {
+    m_openOffers.removeIf(
+        [](const QPointer<HttpExchange> &offer) { return !offer || offer->hasResponded(); });
+    const auto receiving =
+        std::count_if(m_sessions.cbegin(), m_sessions.cend(), [](const IncomingSession &incoming) {
+            return incoming.session.status() == TransferStatus::transferring;
+        });
+    return int(receiving + m_openOffers.size());
 }
 
 void LanTransferServer::forgetOldFinishedSessions() {

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <chrono>
 #include <functional>
@@ -58,7 +59,8 @@ public:
     static constexpr std::chrono::milliseconds defaultDecisionTimeout{60'000};
     static constexpr qint64 registerBodyLimit = 64 * 1024;
     static constexpr qint64 prepareUploadBodyLimit = 8 * 1024 * 1024;
-    // Sessions still receiving at once; a prepare-upload beyond this is answered 503 without asking.
+    // Sessions still receiving at once, together with offers still being read or waiting for their answer;
+    // a prepare-upload beyond this is answered 503 without asking.
     static constexpr int maxTransferringSessions = 64;
     // Finished sessions kept for a late cancel; the oldest are forgotten beyond this.
     static constexpr int maxFinishedSessions = 256;
@@ -67,8 +69,9 @@ public:
     ~LanTransferServer() override;
 
     // Creates the save folder and listens on every IPv4 address, on the configured port or a free one when
-    // that cannot be bound. Does nothing when already listening. Throws std::logic_error "TLS identity is
-    // required for HTTPS" without an identity, and std::runtime_error when no port can be bound.
+    // that cannot be bound. Does nothing when already listening. Throws FileSystemException when the save
+    // folder cannot be made, std::logic_error "TLS identity is required for HTTPS" without an identity, and
+    // std::runtime_error when no port can be bound.
     void start();
     // The listening port, 0 when not listening.
     quint16 port() const;
@@ -116,7 +119,7 @@ private:
     void store(const TransferSession &snapshot);
     void cleanupParts(IncomingSession &incoming);
     void forgetOldFinishedSessions();
-    int transferringSessions() const;
+    int openSessions();
     Json ownAnnouncement() const;
 
     HttpServer m_http;
@@ -132,6 +135,8 @@ private:
     PinGuard m_pinGuard;
     QHash<QString, IncomingSession> m_sessions;
     QStringList m_sessionOrder; // ids in the order they were accepted
+    // Prepare-upload requests not answered yet; each holds an offer that can be large.
+    QList<QPointer<HttpExchange>> m_openOffers;
     // Part files that an upload is writing right now.
     QSet<QString> m_activeParts;
 };

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QSslSocket>
+#include <QTest>
+#include <optional>
+
+// An HTTP answer as it came over the wire.
+struct HttpReply {
+    int status = 0;                        // 0 when no answer came
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name); }
+
+    static HttpReply parse(const QByteArray &raw) {
+        HttpReply reply;
+        const qsizetype end = raw.indexOf("\r\n\r\n");
+        if (end < 0)
+            return reply;
+        QList<QByteArray> lines = raw.left(end).split('\n');
+        reply.status = lines.takeFirst().split(' ').value(1).toInt();
+        for (const QByteArray &line : lines) {
+            const qsizetype colon = line.indexOf(':');
+            reply.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        reply.body = raw.mid(end + 4);
+        return reply;
+    }
+};
+
+// A raw connection to a server on 127.0.0.1, plain or TLS (accepting any certificate): the bytes go out
+// exactly as written, so tests can cut a body short or hold several requests open at once, and whatever
+// comes back is collected.
+class RawHttpConnection {
+public:
+    explicit RawHttpConnection(quint16 port, bool tls = false) {
+        QObject::connect(&m_socket, &QIODevice::readyRead, [this] { m_received += m_socket.readAll(); });
+        if (tls) {
+            m_socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+            m_socket.connectToHostEncrypted(u"127.0.0.1"_qs, port);
+        } else {
+            m_socket.connectToHost(QHostAddress::LocalHost, port);
+        }
+        // The server runs on this thread's loop, so the wait must keep the loop running.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return tls ? m_socket.isEncrypted() : m_socket.state() == QAbstractSocket::ConnectedState;
+                },
+                5000))
+            qFatal("cannot connect");
+    }
+
+    // Hands the bytes to the socket without waiting for them to leave.
+    void write(const QByteArray &bytes) { m_socket.write(bytes); }
+    // Writes and waits until every byte has left.
+    void send(const QByteArray &bytes) {
+        write(bytes);
+        QVERIFY(QTest::qWaitFor([&] { return m_socket.bytesToWrite() == 0; }, 30'000));
+    }
+    // A request line and header asking the server to close after its answer; the body follows through
+    // send(). A negative length sends no Content-Length.
+    void sendHead(const QByteArray &method, const QByteArray &target, const QList<QByteArray> &headers,
+                  qint64 contentLength) {
+        QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        for (const QByteArray &header : headers)
+            head += header + "\r\n";
+        if (contentLength >= 0)
+            head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+        send(head + "\r\n");
+    }
+
+    qint64 bytesToWrite() const { return m_socket.bytesToWrite(); }
+    const QByteArray &received() const { return m_received; }
+    bool isClosed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
+    void abort() { m_socket.abort(); }
+
+    // Waits until the server has answered and closed; no answer when it does not close.
+    HttpReply finish() {
+        if (!QTest::qWaitFor([&] { return isClosed(); }, 30'000))
+            return HttpReply();
+        m_received += m_socket.readAll();
+        return HttpReply::parse(m_received);
+    }
+
+private:
+    QSslSocket m_socket;
+    QByteArray m_received;
+};
+
+// One request on a connection of its own; the answer once the server has closed.
+inline HttpReply httpRequest(quint16 port, const QByteArray &method, const QByteArray &target,
+                             const QList<QByteArray> &headers = {},
+                             const std::optional<QByteArray> &body = {}) {
+    RawHttpConnection connection(port);
+    connection.sendHead(method, target, headers, body ? body->size() : -1);
+    if (body && !body->isEmpty())
+        connection.send(*body);
+    return connection.finish();
+}
