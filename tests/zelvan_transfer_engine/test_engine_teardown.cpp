@@ -1,6 +1,7 @@
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -57,7 +58,12 @@ int quitWhileBusy(int argc, char **argv) {
         QCoreApplication app(argc, argv);
         scenario == u"hashing"_qs ? startHashing(dir) : startWriting(dir);
     }
-    const QStringList threads = QDir(u"/proc/self/task"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // A joined thread may still take a moment to leave the process list.
+    const QDeadlineTimer limit(30'000);
+    QStringList threads;
+    while ((threads = QDir(u"/proc/self/task"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot)).size() > 1 &&
+           !limit.hasExpired())
+        QThread::msleep(10);
     if (threads.size() != 1) {
         for (const QString &thread : threads) {
             QFile name(u"/proc/self/task/"_qs + thread + u"/comm"_qs);
