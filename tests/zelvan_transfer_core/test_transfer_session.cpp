@@ -161,6 +161,53 @@ private Q_SLOTS:
         QVERIFY(!snapshot.contains(u"c"_qs));
     }
 
+    void largeMapCopiesStayApartInOrder_data() {
+        QTest::addColumn<int>("count");
+        // Sizes around the storage's internal block boundaries, where a shared block is split off.
+        for (const int count : {1, 63, 64, 65, 129, 1000})
+            QTest::addRow("%d", count) << count;
+    }
+
+    void largeMapCopiesStayApartInOrder() {
+        QFETCH(int, count);
+        OrderedMap<int> map;
+        for (int i = count - 1; i >= 0; --i)
+            map.insert(QString::number(i), i);
+        const OrderedMap<int> snapshot = map;
+
+        // Change every third value and add one key, each step on a map whose storage a snapshot shares.
+        OrderedMap<int> changed = map;
+        for (int i = 0; i < count; i += 3) {
+            const OrderedMap<int> before = changed;
+            changed.insert(QString::number(i), -i - 1);
+            QCOMPARE(*before.find(QString::number(i)), i);
+        }
+        changed.insert(u"new"_qs, 7);
+
+        QCOMPARE(snapshot.size(), count);
+        QCOMPARE(changed.size(), count + 1);
+        int expected = count - 1;
+        for (const auto &[key, value] : snapshot) {
+            QCOMPARE(key, QString::number(expected));
+            QCOMPARE(value, expected);
+            --expected;
+        }
+        QCOMPARE(expected, -1);
+        expected = count - 1;
+        for (const auto &[key, value] : changed) {
+            if (expected < 0) {
+                QCOMPARE(key, u"new"_qs);
+                break;
+            }
+            QCOMPARE(key, QString::number(expected));
+            QCOMPARE(value, expected % 3 == 0 ? -expected - 1 : expected);
+            --expected;
+        }
+        QCOMPARE(changed.keys().last(), u"new"_qs);
+        QVERIFY(!map.contains(u"new"_qs));
+        QCOMPARE(*map.find(u"0"_qs), 0);
+    }
+
     void decisionIsGivenOnce() {
         const transfer::PendingIncomingRequest request({.peer = peer(), .files = {}, .decision = {}});
         const transfer::IncomingDecision waiter = request.decision(); // the server's copy
