@@ -17,6 +17,7 @@ const QString buttonScene = uR"(
         VekButton { objectName: "enabled"; label: "Send"; press: function() { probe.record("pressed") } }
         VekButton { objectName: "loading"; label: "Send"; loading: true; press: function() { probe.record("pressed") } }
         VekButton { objectName: "noAction"; label: "Send" }
+        VekButton { objectName: "undefinedAction"; label: "Send"; press: undefined }
         VekButton { objectName: "plain"; label: "Plain"; variant: VekButtonVariant.Plain; press: function() { probe.record("plain") } }
     }
 )"_qs;
@@ -122,6 +123,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::newRow("loading") << u"loading"_qs;
         QTest::newRow("without action") << u"noAction"_qs;
+        // What a caller hands on from an object without that member.
+        QTest::newRow("undefined action") << u"undefinedAction"_qs;
     }
 
     void disabledAndLoadingButtonsIgnoreTaps() {
