@@ -34,12 +34,12 @@ Item {
     }
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: root.back !== null ? 4 : 16
+        anchors.leftMargin: typeof root.back === "function" ? 4 : 16
         anchors.rightMargin: 4
         spacing: 0
         VekIconAction {
             objectName: "vekAppBarBack"
-            visible: root.back !== null
+            visible: typeof root.back === "function"
             icon: "\u{2039}"
             tooltip: "Back"
             press: root.back

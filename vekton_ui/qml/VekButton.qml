@@ -12,7 +12,7 @@ Item {
     property bool loading: false
     property string icon
     property bool expand: false
-    readonly property bool interactive: !loading && press !== null
+    readonly property bool interactive: !loading && typeof press === "function"
     readonly property var look: VekRules.buttonLook(variant, interactive, VekContext.tokens, Vek.scheme)
     readonly property real iconSpace: icon.length > 0 ? 28 : 0
 

@@ -17,7 +17,7 @@ Item {
     VekPressable {
         anchors.fill: parent
         anchors.margins: root.margin
-        listenOnly: root.tap !== null
+        listenOnly: typeof root.tap === "function"
         pressedScale: 0.985
 
         VekSurfaceShadow {
@@ -45,7 +45,7 @@ Item {
         }
         TapHandler {
             id: cardTap
-            enabled: root.tap !== null
+            enabled: typeof root.tap === "function"
             onTapped: root.tap()
         }
     }

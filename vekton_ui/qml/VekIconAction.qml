@@ -26,7 +26,7 @@ Item {
             anchors.centerIn: parent
             icon: root.icon
             size: root.iconSize
-            color: root.press !== null ? root.iconColor : VekContext.tokens.textTertiary
+            color: typeof root.press === "function" ? root.iconColor : VekContext.tokens.textTertiary
         }
     }
     HoverHandler {

@@ -11,7 +11,7 @@ Item {
     property string title
     property string subtitle
     property var tap: null
-    readonly property bool interactive: tap !== null
+    readonly property bool interactive: typeof tap === "function"
     readonly property real dividerInset: 72
 
     width: parent ? parent.width : implicitWidth

@@ -18,7 +18,7 @@ VekListItem {
         title: root.title
         subtitle: root.subtitle
         tap: root.tap
-        enabled: root.tap !== null
+        enabled: typeof root.tap === "function"
         leading: VekIconBadge {
             icon: root.icon
             size: 34
@@ -31,7 +31,7 @@ VekListItem {
     Component {
         id: valueAndChevron
         Row {
-            spacing: root.tap !== null && root.value.length > 0 ? 4 : 0
+            spacing: typeof root.tap === "function" && root.value.length > 0 ? 4 : 0
             VekText {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.value.length > 0
@@ -43,7 +43,7 @@ VekListItem {
             VekIcon {
                 objectName: "vekNavRowChevron"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.tap !== null
+                visible: typeof root.tap === "function"
                 icon: "\u{203A}"
                 size: 20
                 color: VekContext.tokens.textSecondary

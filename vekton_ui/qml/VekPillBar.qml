@@ -20,7 +20,7 @@ Flow {
             required property var modelData
             required property int index
             readonly property bool isSelected: root.selected.indexOf(modelData.value) >= 0
-            readonly property bool pillEnabled: root.select !== null
+            readonly property bool pillEnabled: typeof root.select === "function"
             objectName: "vekPill" + index
             listenOnly: true
             pressedScale: 0.968

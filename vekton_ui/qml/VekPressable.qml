@@ -12,7 +12,7 @@ Item {
     property bool listenOnly: false
     property real pressedScale: 0.976
     property bool haptic: false
-    readonly property bool active: listenOnly || tap !== null
+    readonly property bool active: listenOnly || typeof tap === "function"
     readonly property bool pressed: active && (listenOnly ? watcher.pressed : tapper.pressed)
 
     Item {

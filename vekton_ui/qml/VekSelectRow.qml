@@ -30,7 +30,7 @@ Item {
             const chosen = root.options.find(option => option.value === root.value)
             return chosen ? chosen.label : ""
         }
-        tap: root.change === null ? null : function() {
+        tap: typeof root.change !== "function" ? null : function() {
             VekOverlays.showActionSheet(root, {
                 title: root.sheetTitle.length > 0 ? root.sheetTitle : root.title,
                 actions: root.options.map(option => ({ value: option.value, label: option.label,

@@ -22,14 +22,14 @@ VekListItem {
         objectName: "vekSwitchRowTile"
         title: root.title
         subtitle: root.subtitle
-        enabled: root.change !== null
+        enabled: typeof root.change === "function"
         leading: VekIconBadge {
             icon: root.icon
             size: 34
         }
         trailing: Switch {
             objectName: "vekSwitchRowSwitch"
-            enabled: root.change !== null
+            enabled: typeof root.change === "function"
             checked: root.value
             // The switch shows the caller's value; a click only asks for the change.
             checkable: false
@@ -40,7 +40,7 @@ VekListItem {
             onClicked: root.toggle()
         }
         TapHandler {
-            enabled: root.change !== null
+            enabled: typeof root.change === "function"
             onTapped: root.toggle()
         }
     }
