@@ -22,6 +22,26 @@ const QString buttonScene = uR"(
     }
 )"_qs;
 
+// Opens its overlays over a host view that leave() destroys.
+const QString overlayScene = uR"(
+    Item {
+        id: page
+        objectName: "page"
+        anchors.fill: parent
+        function report(value, answered) { probe.record(answered ? "answered:" + value : "dismissed") }
+        function dialog() {
+            VekOverlays.showDialog(host, { title: "Delete?", message: "It cannot be undone.",
+                actions: [{ label: "Keep", value: "keep" }, { label: "Delete", value: "delete", tone: VekDialogTone.Danger }] }, report)
+        }
+        function sheet() {
+            VekOverlays.showActionSheet(host, { title: "Sort", cancelLabel: "Cancel",
+                actions: [{ label: "Name", value: 1 }, { label: "Date", value: 2, selected: true }] }, report)
+        }
+        function leave() { host.destroy() }
+        Item { id: host; anchors.fill: parent }
+    }
+)"_qs;
+
 } // namespace
 
 class TestVekComponents : public QObject {
@@ -215,21 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QPointF, at);
         QFETCH(QString, expected);
-        QVERIFY(harness->load(uR"(
-            Item {
-                id: page
-                objectName: "page"
-                anchors.fill: parent
-                function report(value, answered) { probe.record(answered ? "answered:" + value : "dismissed") }
-                function dialog() {
-                    VekOverlays.showDialog(page, { title: "Delete?", message: "It cannot be undone.",
-                        actions: [{ label: "Keep", value: "keep" }, { label: "Delete", value: "delete", tone: VekDialogTone.Danger }] }, report)
-                }
-                function sheet() {
-                    VekOverlays.showActionSheet(page, { title: "Sort", cancelLabel: "Cancel",
-                        actions: [{ label: "Name", value: 1 }, { label: "Date", value: 2, selected: true }] }, report)
-                }
-            })"_qs));
+        QVERIFY(harness->load(overlayScene));
         QMetaObject::invokeMethod(harness->find(u"page"_qs), opener.toUtf8().constData());
         const QString ready = opener == u"dialog"_qs ? u"vekDialogAction0"_qs : u"vekSheetCancel"_qs;
         QTRY_VERIFY(harness->find(ready) && harness->find(ready)->isVisible());
@@ -243,6 +249,27 @@ private Q_SLOTS:
         QCOMPARE(harness->probe().entries.filter(u"answered"_qs).size() +
                      harness->probe().entries.filter(u"dismissed"_qs).size(),
                  1);
+    }
+
+    void overlayWhoseHostGoesAwayCompletesWithNothing_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("ready");
+        QTest::newRow("dialog") << u"dialog"_qs << u"vekDialogAction0"_qs;
+        QTest::newRow("action sheet") << u"sheet"_qs << u"vekSheetCancel"_qs;
+    }
+
+    // A caller waiting on the answer must hear of it when the view that opened the overlay is destroyed.
+    void overlayWhoseHostGoesAwayCompletesWithNothing() {
+        QFETCH(QString, opener);
+        QFETCH(QString, ready);
+        QVERIFY(harness->load(overlayScene));
+        QQuickItem *page = harness->find(u"page"_qs);
+        QMetaObject::invokeMethod(page, opener.toUtf8().constData());
+        QTRY_VERIFY(harness->find(ready) && harness->find(ready)->isVisible());
+        QMetaObject::invokeMethod(page, "leave");
+        QTRY_COMPARE(harness->probe().entries, QStringList{u"dismissed"_qs});
+        QTest::qWait(50);
+        QCOMPARE(harness->probe().entries, QStringList{u"dismissed"_qs});
     }
 
     void actionSheetMarksOnlyTheSelectedChoice() {
