@@ -41,6 +41,8 @@ Popup {
     }
 
     onClosed: completion.dismiss()
+    // A caller waiting on the answer hears of it also when the view that opened this goes away.
+    Component.onDestruction: completion.abandon()
 
     VekCompletion {
         id: completion

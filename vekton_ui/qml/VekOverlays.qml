@@ -13,8 +13,14 @@ QtObject {
     function open(component, context, properties, done) {
         const overlay = component.createObject(context, properties)
         overlay.completion.finished.connect(function(value, answered) {
-            if (done)
-                done(value, answered)
+            try {
+                if (done)
+                    done(value, answered)
+            } catch (error) {
+                // A callback whose scene is being torn down with the overlay has no one left to tell.
+                if (!overlay.completion.abandoned)
+                    throw error
+            }
             overlay.destroy(1000)
         })
         overlay.open()

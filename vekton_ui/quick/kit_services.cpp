@@ -254,3 +254,10 @@ void VekCompletion::dismiss() {
     m_done = true;
     Q_EMIT finished(QVariant(), false);
 }
+
+void VekCompletion::abandon() {
+    if (m_done)
+        return;
+    m_abandoned = true;
+    dismiss();
+}

@@ -162,15 +162,21 @@ class VekCompletion : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool done READ done NOTIFY finished)
+    Q_PROPERTY(bool abandoned READ abandoned NOTIFY finished)
 
 public:
     bool done() const { return m_done; }
+    bool abandoned() const { return m_abandoned; }
     Q_INVOKABLE void answer(const QVariant &value);
     Q_INVOKABLE void dismiss();
+    // Dismissed because the overlay is destroyed unanswered, with the view that opened it and perhaps
+    // with the caller's whole scene.
+    Q_INVOKABLE void abandon();
 
 Q_SIGNALS:
     void finished(const QVariant &value, bool answered);
 
 private:
     bool m_done = false;
+    bool m_abandoned = false;
 };
