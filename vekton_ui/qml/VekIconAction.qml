@@ -16,6 +16,20 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
 
+    // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does.
+    activeFocusOnTab: typeof press === "function"
+    Keys.onPressed: function(event) {
+        if (typeof root.press === "function" && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            event.accepted = true
+            VekHaptics.tap()
+            root.press()
+        }
+    }
+    VekFocusRing {
+        visible: root.activeFocus
+        radius: 22
+    }
+
     VekPressable {
         anchors.fill: parent
         tap: root.press
@@ -34,6 +48,6 @@ Item {
     }
     VekToolTip {
         text: root.tooltip
-        visible: hover.hovered && text.length > 0
+        visible: (hover.hovered || root.activeFocus) && text.length > 0
     }
 }
