@@ -30,10 +30,6 @@ Item {
             root.press()
         }
     }
-    VekFocusRing {
-        visible: root.activeFocus
-        radius: 14
-    }
 
     TextMetrics {
         id: metrics
@@ -77,5 +73,10 @@ Item {
                 maximumLineCount: 1
             }
         }
+    }
+    // Last, so that the controls' own children keep their order.
+    VekFocusRing {
+        visible: root.activeFocus
+        radius: 14
     }
 }

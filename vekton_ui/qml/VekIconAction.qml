@@ -25,10 +25,6 @@ Item {
             root.press()
         }
     }
-    VekFocusRing {
-        visible: root.activeFocus
-        radius: 22
-    }
 
     VekPressable {
         anchors.fill: parent
@@ -49,5 +45,10 @@ Item {
     VekToolTip {
         text: root.tooltip
         visible: (hover.hovered || root.activeFocus) && text.length > 0
+    }
+    // Last, so that the controls' own children keep their order.
+    VekFocusRing {
+        visible: root.activeFocus
+        radius: 22
     }
 }

@@ -28,10 +28,6 @@ Item {
             root.tap()
         }
     }
-    VekFocusRing {
-        visible: root.activeFocus
-        radius: 8
-    }
     Accessible.role: Accessible.Button
     Accessible.name: root.title
 
@@ -85,5 +81,10 @@ Item {
             VekHaptics.tap()
             root.tap()
         }
+    }
+    // Last, so that the controls' own children keep their order.
+    VekFocusRing {
+        visible: root.activeFocus
+        radius: 8
     }
 }
