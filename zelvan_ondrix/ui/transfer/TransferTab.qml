@@ -179,6 +179,8 @@ VekPage {
                 id: card
                 required property var model
                 width: parent.width
+                // Made over several frames, so that a card appearing mid-transfer never holds the loop up.
+                asynchronous: true
                 sourceComponent: model.batch ? batchCard : sessionCard
             }
         }
