@@ -101,6 +101,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
     }
 
+    void theSheetIsAnsweredFromTheKeyboard() {
+        Device sender;
+        Device receiver;
+        sender.start();
+        receiver.start();
+        const auto sending = sendUntilAsked(sender, receiver, u"by keys"_qs);
+        UiScene scene;
+        QVERIFY(scene.loadScene(page));
+        scene.call("openSheet", {QVariant::fromValue(receiver.coordinator.get()),
+                                 receiver.coordinator->pendingIncoming()->id});
+        QTRY_VERIFY(scene.find(u"incomingAccept"_qs) && scene.find(u"incomingAccept"_qs)->isVisible());
+        QTest::qWait(300);
+        QStringList order;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(scene.window(), Qt::Key_Tab);
+            order << scene.window()->activeFocusItem()->objectName();
+        }
+        QVERIFY2(order.contains(u"incomingDecline"_qs), qPrintable(order.join(u' ')));
+        while (scene.window()->activeFocusItem()->objectName() != u"incomingDecline"_qs)
+            QTest::keyClick(scene.window(), Qt::Key_Tab);
+        QTest::keyClick(scene.window(), Qt::Key_Return);
+        QTRY_COMPARE(scene.probe().entries.filter(u"closed:"_qs), QStringList{u"closed:decline"_qs});
+        QVERIFY(scene.probe().entries.contains(u"haptic:warn"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), TransferStatus::rejected);
+    }
+
     void aNewNoticeGetsItsOwnTimeAndAnOldTimerNeverClearsIt() {
         Device sender;
         Device receiver;
