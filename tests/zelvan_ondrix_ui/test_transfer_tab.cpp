@@ -307,6 +307,31 @@ private Q_SLOTS:
         QVERIFY(shown(scene, u"dropBanner"_qs));
     }
 
+    void aDropCountsWhatWasStagedAndSaysWhenTheFullListLeftSomeOut() {
+        Device device;
+        device.start();
+        UiScene scene;
+        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
+        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QObject *tab = scene.find(u"tab"_qs)->property("model").value<QObject *>();
+        const QString folder = device.home() + u"/dropped"_qs;
+        QDir().mkpath(folder + u"/inner"_qs);
+        for (int i = 0; i < 3; ++i)
+            test_files::write(folder + u"/inner/%1.bin"_qs.arg(i), QByteArray::number(i));
+        test_files::write(folder + u"/loose.txt"_qs, "loose");
+        QMetaObject::invokeMethod(
+            tab, "dropFiles",
+            Q_ARG(QStringList, (QStringList{folder + u"/inner"_qs, folder + u"/loose.txt"_qs})));
+        QTRY_COMPARE(toastText(scene), u"Added 4 items"_qs);
+
+        // Room for two more: two are staged, the toast says the rest were left out.
+        for (int i = device.coordinator->stagedItems().size(); i < TransferCoordinator::stagingLimit - 2; ++i)
+            device.coordinator->addTextItem(u"t"_qs);
+        QMetaObject::invokeMethod(tab, "dropFiles", Q_ARG(QStringList, QStringList{folder + u"/inner"_qs}));
+        QTRY_COMPARE(toastText(scene), u"Added 2 items; 1 not added, the list is full"_qs);
+        QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
+    }
+
     void theTabWorksFromTheKeyboard() {
         Device device;
         device.start();
