@@ -81,6 +81,44 @@ private:
     std::list<std::shared_ptr<Entry>> entries;
 };
 
+// A receiver that accepts everything, with the completion overlay on screen and its timers on a fake clock,
+// and a sender whose files it receives.
+class ReceivingScene {
+public:
+    ReceivingScene() {
+        sender.start();
+        receiver.start();
+        receiver.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        QDir().mkpath(folder());
+    }
+    bool open() {
+        if (!scene.loadScene(page))
+            return false;
+        scene.setCoordinator(u"overlay"_qs, receiver.coordinator.get());
+        return true;
+    }
+    QString folder() const { return sender.home() + u"/out"_qs; }
+    // Writes each file (name -> content) in the sender's folder and sends them all; true when the send
+    // completed.
+    bool receive(const QList<std::pair<QString, QByteArray>> &files) {
+        QStringList paths;
+        for (const auto &[name, content] : files) {
+            test_files::write(folder() + u'/' + name, content);
+            paths << folder() + u'/' + name;
+        }
+        waitForTask(sender.coordinator->addFilesFromPaths(paths));
+        const auto sending =
+            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        return QTest::qWaitFor([&] { return sending->finished(); }, 10000) && sending->value &&
+               sending->value->status() == TransferStatus::completed;
+    }
+
+    FakeTimers clock;
+    Device sender;
+    Device receiver;
+    UiScene scene;
+};
+
 } // namespace
 
 class TestTransferOverlays : public QObject {
@@ -176,33 +214,13 @@ private Q_SLOTS:
     }
 
     void aNewNoticeGetsItsOwnTimeAndAnOldTimerNeverClearsIt() {
-        FakeTimers clock;
-        Device sender;
-        Device receiver;
-        sender.start();
-        receiver.start();
-        receiver.setSettings({.autoAcceptMode = AutoAcceptMode::all});
-        UiScene scene;
-        QVERIFY(scene.loadScene(page));
-        scene.setCoordinator(u"overlay"_qs, receiver.coordinator.get());
-        const QString folder = sender.home() + u"/out"_qs;
-        QDir().mkpath(folder);
-        // Three files of their own content (the receiver keeps its partial files by content).
-        const QStringList names{u"a.txt"_qs, u"b.txt"_qs, u"c.txt"_qs, u"d.txt"_qs};
-        for (const QString &name : names)
-            test_files::write(folder + u'/' + name, name.toUtf8() + "!");
-        const auto receive = [&](const QStringList &files) {
-            QStringList paths;
-            for (const QString &name : files)
-                paths << folder + u'/' + name;
-            waitForTask(sender.coordinator->addFilesFromPaths(paths));
-            const auto sending =
-                inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-            QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
-            QCOMPARE(sending->value->status(), TransferStatus::completed);
-        };
-
-        receive(names.mid(0, 3));
+        ReceivingScene receiving;
+        QVERIFY(receiving.open());
+        UiScene &scene = receiving.scene;
+        const Device &receiver = receiving.receiver;
+        // Files of their own content: the receiver keeps its partial files by content.
+        QVERIFY(
+            receiving.receive({{u"a.txt"_qs, "a.txt!"}, {u"b.txt"_qs, "b.txt!"}, {u"c.txt"_qs, "c.txt!"}}));
         QTRY_VERIFY(scene.find(u"receiveOutcomeCard"_qs)->isVisible());
         QCOMPARE(textOf(scene, u"receiveOutcomeTitle"_qs), u"Received"_qs);
         QCOMPARE(textOf(scene, u"receiveOutcomeDetail"_qs), u"studio · 3 items · 18 B"_qs);
@@ -210,36 +228,25 @@ private Q_SLOTS:
         const QString first = receiver.coordinator->receiveOutcome()->id();
 
         // A second receive 3 s later replaces the card and keeps it for 5 s from its own arrival.
-        clock.advance(3s);
-        receive(names.mid(3));
+        receiving.clock.advance(3s);
+        QVERIFY(receiving.receive({{u"d.txt"_qs, "d.txt!"}}));
         QTRY_VERIFY(receiver.coordinator->receiveOutcome()->id() != first);
-        clock.advance(2500ms);
+        receiving.clock.advance(2500ms);
         QVERIFY(receiver.coordinator->receiveOutcome());
         QVERIFY(scene.find(u"receiveOutcomeCard"_qs)->isVisible());
-        clock.advance(2400ms);
+        receiving.clock.advance(2400ms);
         QVERIFY(receiver.coordinator->receiveOutcome());
-        clock.advance(100ms);
+        receiving.clock.advance(100ms);
         QVERIFY(!receiver.coordinator->receiveOutcome());
         QTRY_VERIFY(!scene.find(u"receiveOutcomeCard"_qs)->isVisible());
     }
 
     void dismissingClearsTheNoticeAndOpenAsksFirstForAProgram() {
-        FakeTimers clock;
-        Device sender;
-        Device receiver;
-        sender.start();
-        receiver.start();
-        receiver.setSettings({.autoAcceptMode = AutoAcceptMode::all});
-        UiScene scene;
-        QVERIFY(scene.loadScene(page));
-        scene.setCoordinator(u"overlay"_qs, receiver.coordinator.get());
-        const QString folder = sender.home() + u"/out"_qs;
-        QDir().mkpath(folder);
-        test_files::write(folder + u"/setup.exe"_qs, "MZ");
-        waitForTask(sender.coordinator->addFilesFromPaths({folder + u"/setup.exe"_qs}));
-        const auto sending =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        ReceivingScene receiving;
+        QVERIFY(receiving.open());
+        UiScene &scene = receiving.scene;
+        const Device &receiver = receiving.receiver;
+        QVERIFY(receiving.receive({{u"setup.exe"_qs, "MZ"}}));
         QTRY_VERIFY(scene.find(u"receiveOutcomeOpen"_qs) &&
                     scene.find(u"receiveOutcomeOpen"_qs)->isVisible());
         QTest::qWait(300);
