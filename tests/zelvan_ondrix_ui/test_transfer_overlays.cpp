@@ -163,6 +163,40 @@ private Q_SLOTS:
         QCOMPARE(sending->value->status(), TransferStatus::completed);
     }
 
+    void eightFilesShowFiveRowsAndTheirCount() {
+        Device sender;
+        Device receiver;
+        sender.start();
+        receiver.start();
+        const QString folder = sender.home() + u"/many"_qs;
+        QDir().mkpath(folder);
+        QStringList paths;
+        for (int i = 1; i <= 8; ++i) {
+            paths << folder + u"/photo-%1.jpg"_qs.arg(i);
+            test_files::write(paths.last(), QByteArray(1024 * i, 'x'));
+        }
+        waitForTask(sender.coordinator->addFilesFromPaths(paths));
+        const auto sending =
+            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.coordinator->pendingRequests().size(), 1, 10000);
+
+        UiScene scene;
+        QVERIFY(scene.loadScene(page));
+        scene.call("openSheet", {QVariant::fromValue(receiver.coordinator.get()),
+                                 receiver.coordinator->pendingIncoming()->id});
+        QTRY_VERIFY(scene.find(u"incomingAccept"_qs) && scene.find(u"incomingAccept"_qs)->isVisible());
+        QCOMPARE(textOf(scene, u"incomingSummary"_qs), u"8 items · 36.0 KB"_qs);
+        QCOMPARE(scene.findAll(u"incomingFileRow"_qs).size(), 5);
+        QCOMPARE(textOf(scene, u"incomingMoreFiles"_qs), u"8 files total"_qs);
+        QVERIFY(!scene.find(u"incomingPreview"_qs)->isVisible());
+        QCOMPARE(scene.find(u"incomingFingerprint"_qs)->property("label").toString(),
+                 sender.coordinator->selfDevice()->fingerprint().left(16));
+        QTest::qWait(400);
+        scene.screenshot(u"incoming-sheet-eight-files"_qs);
+        receiver.coordinator->respondToIncoming(receiver.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+    }
+
     void escClosesWithoutAnAnswerAndAnExpiredRequestClosesItsSheet() {
         Device sender;
         Device receiver(1500ms);
