@@ -8,7 +8,7 @@ VekSheet {
     id: popup
 
     property color initial
-    property var labels
+    property var labels: VekAppearanceRules.labels("").picker
 
     objectName: "vekColorPicker"
     scrollable: true
@@ -52,7 +52,7 @@ VekSheet {
                             id: sample
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, parent.width - 24)
-                            text: popup.labels.picker.sample
+                            text: popup.labels.sample
                             role: Vek.theme.titleMedium
                             color: picker.preview.onAccent
                         }
@@ -62,7 +62,7 @@ VekSheet {
             Item { implicitHeight: 16 }
             PickerSlider {
                 objectName: "vek-picker-hue"
-                title: popup.labels.picker.hue
+                title: popup.labels.hue
                 valueText: picker.hueText
                 from: 0
                 to: 360
@@ -73,7 +73,7 @@ VekSheet {
             Item { implicitHeight: 6 }
             PickerSlider {
                 objectName: "vek-picker-saturation"
-                title: popup.labels.picker.saturation
+                title: popup.labels.saturation
                 valueText: picker.saturationText
                 from: 10
                 to: 100
@@ -84,7 +84,7 @@ VekSheet {
             Item { implicitHeight: 6 }
             PickerSlider {
                 objectName: "vek-picker-tone"
-                title: popup.labels.picker.tone
+                title: popup.labels.tone
                 valueText: picker.toneText
                 from: 15
                 to: 85
@@ -101,13 +101,13 @@ VekSheet {
                 Item { Layout.fillWidth: true }
                 VekButton {
                     objectName: "vek-picker-cancel"
-                    label: popup.labels.picker.cancel
+                    label: popup.labels.cancel
                     variant: VekButtonVariant.Plain
                     press: function() { popup.close() }
                 }
                 VekButton {
                     objectName: "vek-picker-apply"
-                    label: popup.labels.picker.apply
+                    label: popup.labels.apply
                     press: function() { popup.finish(picker.color) }
                 }
             }

@@ -7,7 +7,7 @@ import VektonUi.Native
 VekSheet {
     id: popup
 
-    property var labels
+    property var labels: VekAppearanceRules.labels("")
     property var report: null
     property int step: 1
 

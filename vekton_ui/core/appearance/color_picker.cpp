@@ -6,9 +6,9 @@
 #include <cmath>
 
 VekHsl VekHsl::of(const QColor &color) {
-    const double r = color.redF();
-    const double g = color.greenF();
-    const double b = color.blueF();
+    const double r = color.red() / 255.0;
+    const double g = color.green() / 255.0;
+    const double b = color.blue() / 255.0;
     const double high = std::max({r, g, b});
     const double low = std::min({r, g, b});
     const double delta = high - low;
