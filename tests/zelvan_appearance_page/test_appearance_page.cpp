@@ -68,6 +68,8 @@ private:
         const QVariant value = QVariant::fromValue(controller.get());
         harness->window()->findChild<QObject *>(u"scope"_qs)->setProperty("controller", value);
         harness->find(u"page"_qs)->setProperty("controller", value);
+        // The settings tab names the page in the interface language.
+        harness->find(u"page"_qs)->setProperty("title", language == u"zh"_qs ? u"外观"_qs : u"Appearance"_qs);
         return true;
     }
 
