@@ -70,9 +70,7 @@ private:
             QTest::keyClick(harness->window(), key);
     }
 
-    static QString seedOf(const QColor &colour) {
-        return u"appearance seed:"_qs + colour.name();
-    }
+    static QString seedOf(const QColor &colour) { return u"appearance seed:"_qs + colour.name(); }
 
 private Q_SLOTS:
     void init() {
@@ -149,7 +147,8 @@ private Q_SLOTS:
         const VekPickerValues start = VekPickerValues::startingAt(QColor::fromRgba(0xFF5658E8));
         harness->click(harness->find(u"vek-picker-apply"_qs));
         QTRY_COMPARE(calls().size(), 1);
-        QVERIFY2(calls().constFirst().contains(u"bubble:"_qs + start.color().name()), qPrintable(calls().constFirst()));
+        QVERIFY2(calls().constFirst().contains(u"bubble:"_qs + start.color().name()),
+                 qPrintable(calls().constFirst()));
         QTRY_VERIFY(harness->find(u"vekBubbleClear"_qs)->isVisible());
         QVERIFY(!harness->find(u"vekBubbleWheel"_qs)->isVisible());
 
@@ -158,7 +157,8 @@ private Q_SLOTS:
         QCOMPARE(calls().size(), 2);
         QVERIFY(calls().constLast().contains(u"bubble:none"_qs));
         QVERIFY(!harness->window()->findChild<QObject *>(u"vekColorPicker"_qs, Qt::FindChildrenRecursively) ||
-                !harness->find(u"vek-picker-apply"_qs) || !harness->find(u"vek-picker-apply"_qs)->isVisible());
+                !harness->find(u"vek-picker-apply"_qs) ||
+                !harness->find(u"vek-picker-apply"_qs)->isVisible());
     }
 
     void ambianceSliderHandsOnEachStopOnTheWay() {

@@ -40,7 +40,8 @@ struct AppearanceFile {
             co_return QString::fromUtf8(f.readAll());
         };
         auto write = [file](QString text) -> QCoro::Task<> { co_await writeTextAtomic(file, text); };
-        return waitForTask(ZelvanAppearanceController::load(QColor::fromRgba(VekAppearance::defaultSeed), read, write));
+        return waitForTask(
+            ZelvanAppearanceController::load(QColor::fromRgba(VekAppearance::defaultSeed), read, write));
     }
 
     QJsonObject stored() const {
@@ -93,6 +94,13 @@ private:
         list->setProperty("contentY", std::clamp(y - list->height() / 3, 0.0, room));
         QTest::qWait(50);
         harness->click(item);
+    }
+
+    QQuickItem *textShowing(const QString &text) const {
+        const QList<QQuickItem *> texts = allTexts(harness->window()->contentItem());
+        const auto found =
+            std::ranges::find_if(texts, [&](QQuickItem *item) { return item->property("text") == text; });
+        return found == texts.end() ? nullptr : *found;
     }
 
     void saveScreenshot(const QString &name) {
@@ -148,16 +156,16 @@ private Q_SLOTS:
     void fontStepsScaleTheLivePage() {
         QVERIFY(openPage());
         QQuickItem *row = harness->find(u"vek-appearance-font-size"_qs);
-        const auto titleSize = [&] {
-            return harness->find(u"vekNavRowTile"_qs)->childItems().isEmpty() ? 0.0 : 0.0;
-        };
-        Q_UNUSED(titleSize);
+        QQuickItem *boldTitle = textShowing(u"Bold text"_qs);
+        QVERIFY(boldTitle);
+        const int titleBefore = boldTitle->property("font").value<QFont>().pixelSize();
         const double before = VekThemeController::instance()->theme().bodyLarge.size;
         tap(u"vek-appearance-font-size"_qs);
         QQuickItem *track = nullptr;
         QTRY_VERIFY((track = harness->find(u"vekFontStepsTrack"_qs)) && track->isVisible());
         QTest::qWait(300);
-        const double standardSize = harness->find(u"vekFontStepsStandard"_qs)->property("font").value<QFont>().pixelSize();
+        const double standardSize =
+            harness->find(u"vekFontStepsStandard"_qs)->property("font").value<QFont>().pixelSize();
         track->forceActiveFocus(Qt::TabFocusReason);
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(harness->window(), Qt::Key_Right);
@@ -165,7 +173,9 @@ private Q_SLOTS:
         QCOMPARE(controller->fontScale(), 1.75);
         QCOMPARE(VekThemeController::instance()->textScale(), 1.75);
         QCOMPARE(VekThemeController::instance()->theme().bodyLarge.size, before * 1.75);
-        QCOMPARE(harness->find(u"vekFontStepsStandard"_qs)->property("font").value<QFont>().pixelSize(), standardSize);
+        QCOMPARE(boldTitle->property("font").value<QFont>().pixelSize(), qRound(titleBefore * 1.75));
+        QCOMPARE(harness->find(u"vekFontStepsStandard"_qs)->property("font").value<QFont>().pixelSize(),
+                 standardSize);
         QTRY_COMPARE(file.stored().value(u"fontStep"_qs).toInt(), 7);
         QCOMPARE(row->property("value").toString(), QString());
         // The sheet's sample grows with the scale and is never cut: every line is laid out whole.
@@ -192,7 +202,8 @@ private Q_SLOTS:
         tap(u"vek-mode-light"_qs);
         QCOMPARE(motion->state(), QAbstractAnimation::Stopped);
         QVERIFY(!VekThemeController::instance()->dark());
-        QCOMPARE(VekThemeController::instance()->tokens().canvas(), VekThemeController::instance()->target().tokens.canvas());
+        QCOMPARE(VekThemeController::instance()->tokens().canvas(),
+                 VekThemeController::instance()->target().tokens.canvas());
     }
 
     // Every choice lands in "appearance.json"; a new controller loaded from it, as after a restart, shows
@@ -244,7 +255,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("overlay");
         for (const QString &language : {u"en"_qs, u"zh"_qs}) {
             for (const auto &[name, mode, contrast] :
-                 {std::tuple{"light", ZelvanThemeMode::light, false}, std::tuple{"dark", ZelvanThemeMode::dark, false},
+                 {std::tuple{"light", ZelvanThemeMode::light, false},
+                  std::tuple{"dark", ZelvanThemeMode::dark, false},
                   std::tuple{"light-high-contrast", ZelvanThemeMode::light, true},
                   std::tuple{"dark-high-contrast", ZelvanThemeMode::dark, true}}) {
                 for (const QString &overlay : {QString(), u"picker"_qs, u"font"_qs}) {
