@@ -174,6 +174,29 @@ private Q_SLOTS:
         QCOMPARE(harness->find(u"vekAmbianceName"_qs)->property("text").toString(), u"Vivid"_qs);
     }
 
+    // Swatches, cards and the bubble row take the focus by Tab and act on Space and Enter; Esc closes the
+    // picker without a colour.
+    void keyboardReachesEveryChoice() {
+        QVERIFY(open());
+        QQuickItem *green = harness->find(u"vek-palette-green"_qs);
+        key(green, Qt::Key_Space);
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QVERIFY(harness->find(u"vek-palette-ocean"_qs)->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        key(harness->find(u"vek-mode-light"_qs), Qt::Key_Enter);
+        QCOMPARE(calls().size(), 3);
+        QVERIFY(calls().at(0).startsWith(seedOf(QColor::fromRgba(0xFF07C160))));
+        QVERIFY(calls().at(1).startsWith(seedOf(QColor::fromRgba(0xFF1677FF))));
+        QCOMPARE(calls().at(2), u"mode:1"_qs);
+
+        key(harness->find(u"vekBubbleRow"_qs), Qt::Key_Space);
+        QQuickItem *hue = waitFor(u"vek-picker-hue-slider"_qs);
+        key(hue, Qt::Key_Right, 5);
+        QTest::keyClick(harness->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!hue->isVisible());
+        QCOMPARE(calls().size(), 3);
+    }
+
     void rowsAndCardsCallTheirCallbacks() {
         QVERIFY(open());
         harness->click(harness->find(u"vek-mode-dark"_qs));

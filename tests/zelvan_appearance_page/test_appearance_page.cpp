@@ -266,6 +266,8 @@ private Q_SLOTS:
                 }
             }
         }
+        QTest::addRow("page-light-en-keyboard-focus") << u"en"_qs << int(ZelvanThemeMode::light) << false << u"focus"_qs;
+        QTest::addRow("page-dark-en-keyboard-focus") << u"en"_qs << int(ZelvanThemeMode::dark) << false << u"focus"_qs;
     }
 
     void screenshots() {
@@ -280,6 +282,12 @@ private Q_SLOTS:
             tap(u"vek-palette-custom"_qs);
         if (overlay == u"font"_qs)
             tap(u"vek-appearance-font-size"_qs);
+        if (overlay == u"focus"_qs) {
+            harness->find(u"vek-mode-light"_qs)->forceActiveFocus(Qt::TabFocusReason);
+            QTest::qWait(50);
+            harness->find(u"vek-palette-green"_qs)->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(harness->window(), Qt::Key_Tab);
+        }
         QTest::qWait(500);
         saveScreenshot(QString::fromLatin1(QTest::currentDataTag()));
     }

@@ -39,6 +39,8 @@ T.AbstractButton {
                 anchors.margins: -4
                 radius: 18
                 color: Vek.theme.focus
+                border.width: 2
+                border.color: Vek.scheme.primary
                 visible: root.visualFocus
             }
             VekModeThumbnail {
