@@ -212,6 +212,24 @@ private Q_SLOTS:
         QVERIFY(harness->find(u"vek-mode-dark"_qs)->property("selected").toBool());
     }
 
+    void extraRowsFollowTheAccessibilityRows() {
+        QVERIFY(harness->load(uR"(
+            VekPage {
+                anchors.fill: parent
+                title: "Appearance"
+                VekAppearanceSection {
+                    labels: VekAppearanceRules.labels("en")
+                    extraRows: [VekNavRow { objectName: "extra"; icon: "?"; title: "More" }]
+                }
+            })"_qs,
+                              QSize(560, 1900)));
+        QQuickItem *extra = harness->find(u"extra"_qs);
+        QQuickItem *last = harness->find(u"vek-appearance-pure-black"_qs);
+        QVERIFY(extra && extra->isVisible());
+        QCOMPARE(extra->parentItem(), last->parentItem());
+        QVERIFY(extra->mapToScene(QPointF(0, 0)).y() >= last->mapToScene(QPointF(0, last->height())).y());
+    }
+
     void fontSizeRowShowsTheStandardWordOnlyAtStepOne_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("value");

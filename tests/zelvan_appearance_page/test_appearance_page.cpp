@@ -266,8 +266,10 @@ private Q_SLOTS:
                 }
             }
         }
-        QTest::addRow("page-light-en-keyboard-focus") << u"en"_qs << int(ZelvanThemeMode::light) << false << u"focus"_qs;
-        QTest::addRow("page-dark-en-keyboard-focus") << u"en"_qs << int(ZelvanThemeMode::dark) << false << u"focus"_qs;
+        QTest::addRow("page-light-en-keyboard-focus")
+            << u"en"_qs << int(ZelvanThemeMode::light) << false << u"focus"_qs;
+        QTest::addRow("page-dark-en-keyboard-focus")
+            << u"en"_qs << int(ZelvanThemeMode::dark) << false << u"focus"_qs;
     }
 
     void screenshots() {

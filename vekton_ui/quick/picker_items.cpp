@@ -218,7 +218,6 @@ void VekSlider::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
 
-
 VekFontStepsTrack::VekFontStepsTrack(QQuickItem *parent)
     : VekPaintedControl(parent) {
     connect(this, &VekFontStepsTrack::changed, this, [this] { update(); });
@@ -295,4 +294,3 @@ void VekFontStepsTrack::keyPressEvent(QKeyEvent *event) {
     }
     event->accept();
 }
-
