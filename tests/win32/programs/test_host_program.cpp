@@ -6,6 +6,7 @@
 #include "check.h"
 #include "child_process.h"
 #include "command_line.h"
+#include "win32_window.h"
 
 #include <cstdlib>
 #include <string>
@@ -227,6 +228,20 @@ void ChecksNormalRun(const std::wstring &program, const Placement &expected) {
     CHECK_EQUAL(host.Errors(), std::string());
 }
 
+// Moved to a monitor of another DPI, the window takes the rectangle the system suggests.
+void ChecksDpiChange() {
+    Win32Window opened;
+    CHECK(opened.Open(L"DPI change", {10, 10}, {300, 200}));
+    const HWND window = FindWindowW(windowClassName, L"DPI change");
+    CHECK(window != nullptr);
+    CHECK(GetClassLongPtrW(window, GCLP_HICON) != 0);
+    RECT suggested{40, 50, 40 + 600, 50 + 400};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    CHECK(EqualRect(&frame, &suggested));
+}
+
 // An engine that cannot start, or cannot make its view, ends the program with 1 and never shows a window.
 void ChecksFailingEngine(const std::wstring &program) {
     struct Case {
@@ -265,6 +280,7 @@ int wmain(int argc, wchar_t **argv) {
     const Placement expected{_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5])};
 
     ChecksConversions();
+    ChecksDpiChange();
     ChecksResources(program);
     ChecksNormalRun(program, expected);
     ChecksFailingEngine(program);
