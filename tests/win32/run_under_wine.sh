@@ -16,8 +16,9 @@ fi
 export WINEPREFIX="$build/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No installer dialogs for Wine's .NET and HTML engines, which nothing here uses.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No installer dialogs for Wine's .NET and HTML engines, which nothing here uses; the host under test loads
+# the stand-in window manager library beside it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;dwmapi=n,b"
 
 if [[ -z ${ZELVAN_UNDER_XVFB:-} ]]; then
     cmake -S "$root/host/win32" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -33,7 +34,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 programs="$build/tests"
 
 echo "starting Wine in a new prefix"
-timeout 180 wine64 wineboot --init 2>/dev/null
+if ! timeout 180 wine64 wineboot --init 2>"$build/wineboot.log"; then
+    cat "$build/wineboot.log"
+    exit 1
+fi
 
 set_dpi() {
     wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
