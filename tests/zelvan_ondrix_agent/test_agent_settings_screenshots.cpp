@@ -65,8 +65,12 @@ private Q_SLOTS:
             QmlHarness::takeWarnings();
         }
         if (state == u"toast") {
-            QTRY_VERIFY(harness.find(u"agentCopyMcpButton"_qs));
-            harness.click(harness.find(u"agentCopyMcpButton"_qs));
+            // The copy button lies below the fold of the narrow window.
+            auto *loader = harness.find(u"agentSettingsLoaderPage"_qs)
+                               ->property("loader")
+                               .value<AgentSettingsLoader *>();
+            QTRY_COMPARE(loader->status(), AgentSettingsLoader::Ready);
+            loader->settings()->copyMcpConfig();
         }
         QTest::qWait(450); // opening transitions end
         const QImage image = harness.window()->grabWindow();

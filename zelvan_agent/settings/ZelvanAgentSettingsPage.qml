@@ -94,7 +94,7 @@ VekPage {
     VekEmptyState {
         objectName: "agentAuditEmpty"
         width: parent.width
-        height: 232
+        height: 200
         interactive: false
         icon: "\u2611"
         title: "暂无记录"
