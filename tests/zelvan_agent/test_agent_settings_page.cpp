@@ -71,33 +71,30 @@ private Q_SLOTS:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
-    void withAccessOffOnlyTheSwitchAndRemovingReact() {
+    // Without access, the confirmation switch and the add-folder row do not react; removing a folder does.
+    void accessDecidesWhichRowsReact_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("off") << false << QStringList{u"remove:/data/b"_qs, u"enabled:1"_qs};
+        QTest::newRow("on") << true
+                            << QStringList{u"t2:1"_qs, u"add"_qs, u"remove:/data/b"_qs, u"enabled:0"_qs};
+    }
+
+    void accessDecidesWhichRowsReact() {
+        QFETCH(bool, enabled);
+        QFETCH(QStringList, expected);
         QStringList calls;
-        ZelvanAgentSettingsModel model(recordingConfig(calls, false, {u"/data/a"_qs, u"/data/b"_qs}));
+        ZelvanAgentSettingsModel model(recordingConfig(calls, enabled, {u"/data/a"_qs, u"/data/b"_qs}));
         const auto harness = loadPage(model);
         QVERIFY(harness);
 
         harness->click(harness->find(u"agentT2AutoRow"_qs));
         harness->click(harness->find(u"agentAddDirectoryRow"_qs));
-        QCOMPARE(calls, QStringList());
-
         const QList<QQuickItem *> removeButtons = harness->findAll(u"agentRemoveDirectoryButton"_qs);
         QCOMPARE(removeButtons.size(), 2);
         harness->click(removeButtons.at(1));
         harness->click(harness->find(u"agentEnabledRow"_qs));
-        QCOMPARE(calls, (QStringList{u"remove:/data/b"_qs, u"enabled:1"_qs}));
-    }
-
-    void withAccessOnEveryRowReports() {
-        QStringList calls;
-        ZelvanAgentSettingsModel model(recordingConfig(calls, true, {}));
-        const auto harness = loadPage(model);
-        QVERIFY(harness);
-
-        harness->click(harness->find(u"agentEnabledRow"_qs));
-        harness->click(harness->find(u"agentT2AutoRow"_qs));
-        harness->click(harness->find(u"agentAddDirectoryRow"_qs));
-        QCOMPARE(calls, (QStringList{u"enabled:0"_qs, u"t2:1"_qs, u"add"_qs}));
+        QCOMPARE(calls, expected);
     }
 
     // The application answers a change with a new configuration; the page follows it row by row.

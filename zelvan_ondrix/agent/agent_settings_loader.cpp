@@ -68,6 +68,8 @@ QCoro::Task<> AgentSettingsLoader::loadControl() {
         control = co_await currentLoad()();
     } catch (const std::exception &error) {
         qCWarning(lcOndrixAgent) << "cannot load the agent settings:" << error.what();
+    } catch (...) {
+        qCWarning(lcOndrixAgent) << "cannot load the agent settings";
     }
     if (!guard)
         co_return;
