@@ -38,7 +38,7 @@ public:
     // empty, larger than 4 MiB (checked on disk before it is read) or unreadable is refused: the result is
     // false when any was. Each picture is named by its file name alone.
     bool add(const QStringList &paths);
-    void remove(int row);
+    Q_INVOKABLE void remove(int row);
     void clear();
     void setId(int row, qint64 id);
 
