@@ -61,6 +61,7 @@ VekPage {
                 id: list
                 objectName: "zelvanMailboxList"
                 anchors.fill: parent
+                clip: true
                 contentHeight: column.implicitHeight + 36
                 Column {
                     id: column
@@ -84,19 +85,24 @@ VekPage {
                         objectName: "zelvanMailboxTickets"
                         width: parent.width
                         visible: !page.model.empty
-                        Repeater {
-                            model: page.model.tickets
-                            delegate: ZelvanTicketRow {
-                                width: parent.width
-                                title: model.title
-                                time: model.time
-                                statusLabel: model.statusLabel
-                                // The page goes before its rows when it is closed.
-                                statusColor: page ? page.model.statusColor(VekContext.tokens, model.status)
-                                                  : "transparent"
-                                unread: model.unread
-                                preview: model.preview
-                                tap: function() { page.openThread(index) }
+                        // The rows draw their own dividers: the group would count the repeater as a row.
+                        Column {
+                            width: parent.width
+                            Repeater {
+                                model: page.model.tickets
+                                delegate: ZelvanTicketRow {
+                                    width: parent.width
+                                    divider: index > 0
+                                    title: model.title
+                                    time: model.time
+                                    statusLabel: model.statusLabel
+                                    // The page goes before its rows when it is closed.
+                                    statusColor: page ? page.model.statusColor(VekContext.tokens, model.status)
+                                                      : "transparent"
+                                    unread: model.unread
+                                    preview: model.preview
+                                    tap: function() { page.openThread(index) }
+                                }
                             }
                         }
                     }

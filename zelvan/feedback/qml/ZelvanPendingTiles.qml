@@ -96,7 +96,7 @@ Flow {
                 radius: 8
                 VekIcon {
                     anchors.centerIn: parent
-                    icon: "\u2795"
+                    icon: "+"
                     size: 24
                     color: VekContext.tokens.textSecondary
                 }

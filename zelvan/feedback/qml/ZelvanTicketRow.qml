@@ -12,7 +12,7 @@ Item {
     property bool unread: false
     property string preview
     property var tap: null
-    readonly property real dividerInset: 72
+    property bool divider: false
 
     objectName: "zelvanTicketRow"
     width: parent ? parent.width : 320
@@ -27,6 +27,13 @@ Item {
         anchors.fill: parent
         color: Vek.theme.highlight
         visible: tapper.pressed || row.activeFocus
+    }
+    Rectangle {
+        visible: row.divider
+        x: 72
+        width: parent.width - 72 - 16
+        height: 0.5
+        color: Vek.theme.divider
     }
     VekBadge {
         id: badge

@@ -77,6 +77,7 @@ VekPage {
                             anchors.fill: parent
                             anchors.leftMargin: 12
                             anchors.rightMargin: 12
+                            clip: true
                             topMargin: 8
                             bottomMargin: 8
                             model: page.model.entries
@@ -180,7 +181,7 @@ VekPage {
                         ZelvanGlassButton {
                             objectName: "zelvanThreadPick"
                             anchors.bottom: parent.bottom
-                            icon: "\u2795"
+                            icon: "+"
                             tooltip: page.ticketStrings.attach
                             press: page.model.sending ? null : function() { page.model.pickImages() }
                         }
