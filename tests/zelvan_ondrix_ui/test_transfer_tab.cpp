@@ -147,6 +147,33 @@ private Q_SLOTS:
         scene.click(scene.find(u"vekSheetChoice3"_qs));
         QTRY_VERIFY(device.coordinator->peers().first().isTrusted());
         QVERIFY(device.coordinator->activeSessions().isEmpty());
+        QTRY_COMPARE(scene.find(u"peerRow"_qs)->property("trusted").toBool(), true);
+    }
+
+    void anAddressTypedInConnectsToTheDeviceThere() {
+        Device device;
+        Device other;
+        device.start();
+        other.start();
+        UiScene scene;
+        QVERIFY(openTab(scene, device));
+        scene.click(scene.find(u"connectByIpAction"_qs));
+        QTRY_VERIFY(shown(scene, u"vekPromptInput0"_qs));
+        QTest::qWait(300);
+        answerPrompt(scene, u" 127.0.0.1:%1 "_qs.arg(other.coordinator->selfDevice()->port()));
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(scene), u"Connected to studio"_qs, 10000);
+        QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
+
+        // Nobody there: the failure text of discovery. (The first prompt is gone once its item is.)
+        QTRY_VERIFY(scene.findAll(u"vekPromptInput0"_qs).isEmpty());
+        scene.click(scene.find(u"connectByIpAction"_qs));
+        QTRY_VERIFY(shown(scene, u"vekPromptInput0"_qs) &&
+                    scene.find(u"vekPromptInput0"_qs)->property("text").toString().isEmpty());
+        QTest::qWait(300);
+        answerPrompt(scene, u"not an address"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(toastText(scene) != u"Connected to studio"_qs && !toastText(scene).isEmpty(),
+                                 10000);
+        QCOMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
     }
 
     void aPinIsAskedAgainAfterAWrongOneAndTheRightOneSends() {
@@ -216,6 +243,9 @@ private Q_SLOTS:
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 3);
 
         scene.click(scene.find(u"toggleMultiSelect"_qs));
+        // Nothing selected yet: the send button does nothing.
+        QTRY_VERIFY(shown(scene, u"sendParallel"_qs));
+        QVERIFY(!scene.find(u"sendParallel"_qs)->property("interactive").toBool());
         for (QQuickItem *row : scene.findAll(u"peerRow"_qs))
             scene.click(row);
         QTRY_COMPARE(textOf(scene.find(u"selectionLine"_qs)),
@@ -234,6 +264,15 @@ private Q_SLOTS:
             selected += mark->property("text").toString() == u"\u25C9"_qs;
         QCOMPARE(selected, 1);
         QVERIFY(!declinerKey.isEmpty());
+
+        // With nothing staged any more the mode ends and the selection goes.
+        device.coordinator->clearStagedItems();
+        QTRY_VERIFY(!shown(scene, u"multiSelectCard"_qs));
+        device.coordinator->addTextItem(u"again"_qs);
+        QTRY_COMPARE(
+            textOf(scene.find(u"selectionLine"_qs)),
+            u"Pick several devices and send the staged items to all of them at once, in parallel."_qs);
+        QVERIFY(!shown(scene, u"sendParallel"_qs));
     }
 
     void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames_data() {
