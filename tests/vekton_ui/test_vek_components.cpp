@@ -336,6 +336,21 @@ private Q_SLOTS:
         QCOMPARE(dividers, (QVariantList{-1.0, 16.0, -1.0, -1.0, 72.0, 72.0, 72.0}));
     }
 
+    // A Repeater's rows start without a divider; a hidden row takes no place and draws none.
+    void groupRowsFromARepeaterStartWithoutADivider() {
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                objectName: "group"
+                width: parent.width
+                Repeater {
+                    model: 3
+                    delegate: VekNavRow { required property int index; icon: "A"; title: "Row " + index; visible: index !== 1 }
+                }
+            })"_qs));
+        QTRY_COMPARE(harness->find(u"group"_qs)->property("dividers").toList(),
+                     (QVariantList{-1.0, -1.0, -1.0, 72.0}));
+    }
+
     void listItemBringsACardOnlyOutsideCards() {
         QVERIFY(harness->load(uR"(
             Column {
