@@ -1,6 +1,5 @@
 #include "screen_scene.h"
 #include "tab_fixture.h"
-#include "tests/zelvan_ondrix_platform/session_fixture.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 
 #include <QApplication>
@@ -76,10 +75,24 @@ private:
         case State::historyEmpty:
             return;
         case State::historyFull: {
-            transfer::TransferSession incoming =
-                sessionOf(transfer::TransferDirection::receive, transfer::TransferStatus::transferring,
-                          6 << 20, 20 << 20, 3.5e6);
-            coordinator.upsertSession(incoming.copyWith({.sessionId = u"incoming-1"_qs, .etaSeconds = 4}));
+            transfer::OrderedMap<transfer::TransferFileMeta> files;
+            files.insert(u"f"_qs, transfer::TransferFileMeta(
+                                      {.id = u"f"_qs, .fileName = u"DSC_0042.RAW"_qs, .size = 20 << 20}));
+            transfer::OrderedMap<transfer::FileTransferProgress> progress;
+            progress.insert(u"f"_qs, transfer::FileTransferProgress(
+                                         {.fileId = u"f"_qs,
+                                          .totalBytes = 20 << 20,
+                                          .transferredBytes = 6 << 20,
+                                          .state = transfer::FileTransferState::transferring}));
+            coordinator.upsertSession(
+                transfer::TransferSession({.sessionId = u"incoming-1"_qs,
+                                           .direction = transfer::TransferDirection::receive,
+                                           .peer = transfer::PeerDevice({.alias = u"Mia's phone"_qs}),
+                                           .status = transfer::TransferStatus::transferring,
+                                           .files = files,
+                                           .progressByFile = progress,
+                                           .speedBytesPerSec = 3.5e6,
+                                           .etaSeconds = 4}));
             return;
         }
         }
@@ -118,12 +131,14 @@ private Q_SLOTS:
             writeHistory(device, pastTransfers());
         device.start();
         UiScene harness;
-        QVERIFY(harness.load(webDrop ? u"WebDropTab { anchors.fill: parent }"_qs
-                                     : u"HistoryTab { anchors.fill: parent }"_qs,
-                             QSize(560, 1000)));
+        QVERIFY(harness.loadScene(
+            webDrop ? u"WebDropTab { anchors.fill: parent }"_qs
+                    : u"HistoryTab { anchors.fill: parent; startTransfer: function() {} }"_qs,
+            QSize(560, State(state) == State::webDropRunning ? 1240 : 860)));
         harness.setCoordinator(webDrop ? u"webDropTab"_qs : u"historyTab"_qs, device.coordinator.get());
         prepare(State(state), device, harness);
-        QTest::qWait(450);
+        // Opening transitions end and the speed curve has samples to draw.
+        QTest::qWait(1600);
         QVERIFY(QFile::exists(harness.screenshot(QString::fromLatin1(QTest::currentDataTag()))));
     }
 };

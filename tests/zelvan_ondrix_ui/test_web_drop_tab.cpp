@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(shown(u"webDropActivity"_qs));
         QStringList titles;
         for (QQuickItem *row : harness->findAll(u"webDropActivityRow"_qs))
-            titles << row->property("title").toString();
+            titles << row->property("line").toString();
         QCOMPARE(titles.first(), u"收到文本 · 25 字"_qs);
         QCOMPARE(titles.last(), u"收到文本 · 6 字"_qs);
         // Rows in the order of the column, newest on top.
@@ -270,7 +270,7 @@ private Q_SLOTS:
             browserRequest("POST", QUrl(link + u"/upload"_qs), {{"x-file-name", "report%20v2.pdf"}}, content),
             200);
         QTRY_COMPARE(harness->findAll(u"webDropActivityRow"_qs).size(), 1);
-        QCOMPARE(harness->findAll(u"webDropActivityRow"_qs).first()->property("title").toString(),
+        QCOMPARE(harness->findAll(u"webDropActivityRow"_qs).first()->property("line").toString(),
                  u"收到文件 report v2.pdf · 3000 B"_qs);
         QTRY_COMPARE(harness->findAll(u"historyRow"_qs).size(), 1);
         QQuickItem *row = harness->findAll(u"historyRow"_qs).first();

@@ -118,17 +118,17 @@ bool VekRules::insideCard(QQuickItem *item) const {
 }
 
 QList<double> VekRules::groupDividers(const QJSValue &rows) const {
-    // Only what the column lays out is a row: a Repeater among the children, and hidden rows, take no
-    // place and get no divider, so the rows a Repeater makes start without one.
+    // A Repeater among the children is no row: it takes no place and gets no divider, so the rows it makes
+    // start without one.
     QList<quint32> laidOut;
     QList<VekGroupRow> described;
     const quint32 count = rows.property(u"length"_qs).toUInt();
     for (quint32 i = 0; i < count; ++i) {
         auto *row = qobject_cast<QQuickItem *>(rows.property(i).toQObject());
-        if (!row || !row->isVisible() || row->inherits("QQuickRepeater"))
+        if (row && row->inherits("QQuickRepeater"))
             continue;
         laidOut << i;
-        described << VekGroupRow{row->property("vekSeparator").toBool(), rowInset(row)};
+        described << VekGroupRow{row && row->property("vekSeparator").toBool(), rowInset(row)};
     }
     QList<double> insets(count, -1);
     const QList<std::optional<double>> dividers = vekGroupDividers(described);

@@ -148,11 +148,18 @@ Item {
             width: parent.width
             Repeater {
                 model: tabModel.activity
-                delegate: VekNavRow {
+                // Rows without an action, at full strength: a row without a tap would show as disabled.
+                delegate: VekListItem {
+                    id: activityRow
                     required property string line
                     objectName: "webDropActivityRow"
-                    icon: "\u25CD"
-                    title: line
+                    VekListTile {
+                        title: activityRow.line
+                        leading: VekIconBadge {
+                            icon: "\u25CD"
+                            size: 34
+                        }
+                    }
                 }
             }
         }
