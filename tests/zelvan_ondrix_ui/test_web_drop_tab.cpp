@@ -192,6 +192,27 @@ private Q_SLOTS:
         QCOMPARE(model()->mode(), int(WebDropTabModel::ReceiveFromBrowser));
     }
 
+    // The keyboard alone chooses the direction and starts and stops the server.
+    void keyboardAloneRunsTheTab() {
+        show();
+        const auto tabTo = [&](const QString &name) {
+            for (int presses = 0; presses < 30 && !item(name)->hasActiveFocus(); ++presses)
+                QTest::keyClick(harness->window(), Qt::Key_Tab);
+            return item(name)->hasActiveFocus();
+        };
+        QVERIFY(tabTo(u"vekPill1"_qs));
+        QTest::keyClick(harness->window(), Qt::Key_Space);
+        QCOMPARE(model()->mode(), int(WebDropTabModel::ReceiveFromBrowser));
+        QVERIFY(tabTo(u"webDropToggle"_qs));
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTRY_VERIFY(model()->running());
+        // While it runs the pills are out of the Tab order; the stop button is not.
+        QVERIFY(!item(u"vekPill0"_qs)->activeFocusOnTab());
+        QVERIFY(tabTo(u"webDropToggle"_qs));
+        QTest::keyClick(harness->window(), Qt::Key_Space);
+        QTRY_VERIFY(!model()->running());
+    }
+
     void linkUsesTheFirstLanAddressElseTheOwnAddress_data() {
         QTest::addColumn<QList<transfer::LanAddressInfo>>("addresses");
         QTest::addColumn<bool>("started");
