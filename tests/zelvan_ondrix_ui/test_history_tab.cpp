@@ -252,6 +252,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!overlay(u"vekDialog"_qs) || !overlay(u"vekDialog"_qs)->property("visible").toBool());
     }
 
+    // Tab reaches a row and Enter opens its sheet; Esc closes it with no action, Tab and Enter choose.
+    void keyboardOpensTheRecordSheetAndChooses() {
+        show({record(u"t"_qs, u"文本消息.txt"_qs, {}, u"hello"_qs)});
+        const auto tabTo = [&](QQuickItem *target) {
+            for (int presses = 0; presses < 10 && !target->hasActiveFocus(); ++presses)
+                QTest::keyClick(harness->window(), Qt::Key_Tab);
+            return target->hasActiveFocus();
+        };
+        const auto sheetOpen = [&] {
+            QObject *sheet = overlay(u"vekActionSheet"_qs);
+            return sheet && sheet->property("opened").toBool();
+        };
+        QQuickItem *tile = rows().first()->findChild<QQuickItem *>(u"vekNavRowTile"_qs);
+        QVERIFY(tabTo(tile));
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTRY_VERIFY(sheetOpen());
+        QTest::keyClick(harness->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheetOpen());
+        QVERIFY(desktop->clipboard.isEmpty());
+
+        QVERIFY(tabTo(tile));
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTRY_VERIFY(sheetOpen());
+        QVERIFY(tabTo(harness->find(u"vekSheetChoice0"_qs)));
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTRY_COMPARE(desktop->clipboard, u"hello"_qs);
+    }
+
     void recordWithoutFilesOrTextStillOpensItsSheet() {
         show({record(u"n"_qs, u"nothing.bin"_qs, {})});
         QCOMPARE(openSheet(0), QStringList());
