@@ -1,7 +1,14 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/test_files.h"
+#include "zelvan_ondrix/ui/common/desktop_services.h"
+#include "zelvan_ondrix/ui/common/qr_code_item.h"
+#include "zelvan_scan/image_file_dialog.h"
+#include "zelvan_transfer/core/pairing/share_target.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTest>
 
@@ -43,6 +50,38 @@ void addPeer(Device &device, Device &peer) {
         device.coordinator->probeAndAddPeer(u"127.0.0.1:%1"_qs.arg(peer.coordinator->selfDevice()->port())));
     QVERIFY(found.has_value());
 }
+
+// The desktop as a test wants it: chosen files, a clipboard, and a picture that holds a QR code of `qrText`.
+class FakeDesktop : public ondrix::ui::DesktopServices, public ZelvanImageFileDialog {
+public:
+    FakeDesktop() { ondrix::ui::DesktopServices::setCurrent(this); }
+    ~FakeDesktop() override { ondrix::ui::DesktopServices::setCurrent(nullptr); }
+
+    QCoro::Task<QStringList> pickFiles() override { co_return files; }
+    QCoro::Task<std::optional<QString>> pickFolder() override { co_return std::nullopt; }
+    QString clipboardText() const override { return clipboard; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    ZelvanImageFileDialog &imageDialog() override { return *this; }
+    QCoro::Task<std::optional<QString>> pickImage() override {
+        ondrix::ui::QrCodeItem code;
+        code.setSize(QSizeF(300, 300));
+        code.setData(qrText);
+        QImage image(300, 300, QImage::Format_RGB32);
+        QPainter painter(&image);
+        code.paint(&painter);
+        painter.end();
+        const QString path = m_folder.filePath(u"code.png"_qs);
+        image.save(path);
+        co_return path;
+    }
+
+    QStringList files;
+    QString clipboard;
+    QString qrText;
+
+private:
+    QTemporaryDir m_folder;
+};
 
 } // namespace
 
@@ -192,6 +231,80 @@ private Q_SLOTS:
             selected += mark->property("text").toString() == u"\u25C9"_qs;
         QCOMPARE(selected, 1);
         QVERIFY(!declinerKey.isEmpty());
+    }
+
+    void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames_data() {
+        QTest::addColumn<bool>("sameFingerprint");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("the linked device") << true << u"7788"_qs << u"Connected to studio; PIN remembered"_qs;
+        QTest::newRow("an empty PIN") << true << QString() << u"Connected to studio"_qs;
+        QTest::newRow("another device answers") << false << u"7788"_qs << QString();
+    }
+
+    void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames() {
+        QFETCH(bool, sameFingerprint);
+        QFETCH(QString, pin);
+        QFETCH(QString, toast);
+        FakeDesktop desktop;
+        Device device;
+        Device other;
+        device.start();
+        other.start();
+        const PeerDevice self = other.asPeer();
+        const PeerDevice named = sameFingerprint ? self
+                                                 : PeerDevice({.fingerprint = QString(64, u'f'),
+                                                               .alias = self.alias(),
+                                                               .ip = self.ip(),
+                                                               .port = self.port()});
+        desktop.qrText = encodePairUri(named, pin.isEmpty() ? std::nullopt : std::optional<QString>(pin)) +
+                         (pin.isEmpty() ? u"&pin="_qs : QString());
+        UiScene scene;
+        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
+        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        scene.click(scene.find(u"scanQrAction"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
+        if (!toast.isEmpty())
+            QCOMPARE(toastText(scene), toast);
+        const bool remembered = device.coordinator->peerPins().contains(self.fingerprint());
+        QCOMPARE(remembered, sameFingerprint && !pin.isEmpty());
+        QCOMPARE(device.coordinator->peerPins().size(), remembered ? 1 : 0);
+    }
+
+    void aScannedWebDropLinkIsOfferedForCopyingAndPickedFilesAreCounted() {
+        FakeDesktop desktop;
+        Device device;
+        device.start();
+        desktop.qrText = u"http://192.168.1.20:53318/drop/abc"_qs;
+        UiScene scene;
+        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
+        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        scene.click(scene.find(u"scanQrAction"_qs));
+        QTRY_VERIFY(shown(scene, u"vekDialogAction0"_qs));
+        QTest::qWait(300);
+        scene.click(scene.find(u"vekDialogAction0"_qs));
+        QTRY_COMPARE(desktop.clipboard, desktop.qrText);
+        QVERIFY(device.coordinator->peers().isEmpty());
+        QTRY_VERIFY(!shown(scene, u"vekDialogAction0"_qs));
+
+        // The clipboard's text is staged as it is; an empty clipboard says so.
+        desktop.clipboard.clear();
+        scene.click(scene.find(u"stageClipboard"_qs));
+        QTRY_COMPARE(toastText(scene), u"Clipboard has no text"_qs);
+        const QString folder = device.home() + u"/picked"_qs;
+        QDir().mkpath(folder);
+        for (const QString &name : {u"one.bin"_qs, u"two.bin"_qs}) {
+            test_files::write(folder + u'/' + name, name.toUtf8());
+            desktop.files << folder + u'/' + name;
+        }
+        scene.click(scene.find(u"chooseFiles"_qs));
+        QTRY_COMPARE(toastText(scene), u"Added 2 files"_qs);
+        QCOMPARE(device.coordinator->stagedItems().size(), 2);
+
+        // Dragging over the window shows the banner.
+        QVERIFY(!shown(scene, u"dropBanner"_qs));
+        scene.find(u"tab"_qs)->setProperty("dragging", true);
+        QVERIFY(shown(scene, u"dropBanner"_qs));
     }
 
     void theTabWorksFromTheKeyboard() {
