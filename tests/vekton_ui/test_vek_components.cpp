@@ -344,17 +344,23 @@ private Q_SLOTS:
                 width: parent.width
                 visible: false
                 Repeater {
-                    model: 3
+                    model: 4
                     delegate: VekNavRow { required property int index; icon: "A"; title: "Row " + index }
                 }
             })"_qs));
         harness->find(u"group"_qs)->setVisible(true);
-        // One divider per row but the first; the Repeater's place among the children has none.
-        QList<double> dividers;
-        for (const QVariant &inset : harness->find(u"group"_qs)->property("dividers").toList())
-            dividers << inset.toDouble();
-        std::sort(dividers.begin(), dividers.end());
-        QCOMPARE(dividers, (QList<double>{-1.0, -1.0, 72.0, 72.0}));
+        // Three dividers are drawn, one between each two rows: none above the top row.
+        const auto drawn = [&] {
+            QList<double> tops;
+            for (QQuickItem *line : harness->findAll(u"vekGroupDivider"_qs))
+                if (line->isVisible())
+                    tops << line->y();
+            std::sort(tops.begin(), tops.end());
+            return tops;
+        };
+        QTRY_COMPARE(drawn().size(), 3);
+        QVERIFY(drawn().first() > 0);
+        QVERIFY(drawn().at(0) < drawn().at(1) && drawn().at(1) < drawn().at(2));
     }
 
     void listItemBringsACardOnlyOutsideCards() {

@@ -136,6 +136,17 @@ private Q_SLOTS:
               record(u"f"_qs, u"photo.JPG"_qs, {u"/nowhere/photo.JPG"_qs, u"/nowhere/b.jpg"_qs}, {}, false),
               record(u"z"_qs, u"notes.bin"_qs, {u"/nowhere/notes.bin"_qs})});
         QCOMPARE(rows().size(), 3);
+        // A divider between each two rows, none above the first.
+        const auto dividers = [&] {
+            QList<double> tops;
+            for (QQuickItem *line : harness->findAll(u"vekGroupDivider"_qs))
+                if (line->isVisible())
+                    tops << line->y();
+            std::sort(tops.begin(), tops.end());
+            return tops;
+        };
+        QTRY_COMPARE(dividers().size(), 2);
+        QTRY_VERIFY(dividers().first() > 0);
         const auto row = [&](int index, const char *property) {
             return rows().at(index)->property(property).toString();
         };
