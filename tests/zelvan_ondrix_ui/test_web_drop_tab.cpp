@@ -148,6 +148,8 @@ private Q_SLOTS:
         clickPinSwitch();
         QVERIFY(model()->requirePin());
         QVERIFY(shown(u"webDropPin"_qs));
+        QQuickItem *eye = item(u"webDropPin"_qs)->findChild<QQuickItem *>(u"vekTextInputEye"_qs);
+        QCOMPARE(eye->property("tooltip").toString(), u"Show PIN"_qs);
         typePin(typed);
         QCOMPARE(model()->pin(), typed);
         harness->click(item(u"webDropToggle"_qs));

@@ -29,6 +29,8 @@ const QHash<QStringView, Pair> &labels() {
         {u"webDropRequirePin", {u"Require PIN for access", u"访问需要 PIN 码"}},
         {u"webDropPinLabel", {u"PIN code", u"PIN 码"}},
         {u"webDropPinHelper", {u"At least 4 characters", u"至少 4 位"}},
+        {u"webDropShowPin", {u"Show PIN", u"显示 PIN"}},
+        {u"webDropHidePin", {u"Hide PIN", u"隐藏 PIN"}},
         {u"webDropPinTooShort", {u"Enter a PIN with at least 4 characters", u"请输入至少 4 位 PIN"}},
         {u"webDropStart", {u"Start Web Drop", u"开启网页快传"}},
         {u"webDropStop", {u"Stop Web Drop", u"停止网页快传"}},

@@ -90,6 +90,8 @@ Item {
                         label: UiText.t("webDropPinLabel")
                         helper: UiText.t("webDropPinHelper")
                         obscure: true
+                        showTooltip: UiText.t("webDropShowPin")
+                        hideTooltip: UiText.t("webDropHidePin")
                         text: tabModel.pin
                         onTextChanged: tabModel.pin = text
                     }
