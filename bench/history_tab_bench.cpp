@@ -1,7 +1,8 @@
 // bench_history_tab: the History and Web Drop tabs on an offscreen window over a full history of 200 records,
-// while one active transfer reports progress ticks. Prints one JSON line: the mean and longest time one tick
-// takes from the coordinator's snapshot to the drawn frame, and how many history rows the ticks inserted,
-// removed, changed or reset (all should stay 0). Asserts nothing.
+// while one active transfer reports progress ticks. Prints one JSON line: the time from the coordinator's
+// snapshot to the drawn frame for the tick that makes the transfer's card and for the later ticks (median,
+// 99th percentile, longest), and how many history rows the ticks inserted, removed, changed or reset (all
+// should stay 0). Asserts nothing.
 //   bench_history_tab [TICKS]
 
 #include "zelvan_ondrix/app/transfer_coordinator.h"
@@ -114,21 +115,26 @@ int main(int argc, char **argv) {
     // The first frames build the scene graph; they are not counted.
     for (int i = 0; i < 10; ++i)
         window->grabWindow();
-    QElapsedTimer total;
-    qint64 longest = 0;
-    total.start();
-    for (int i = 0; i < ticks; ++i) {
+    // The first tick makes the transfer's card; the later ones only change it.
+    QList<double> milliseconds;
+    for (int i = 0; i <= ticks; ++i) {
         QElapsedTimer tick;
         tick.start();
         coordinator.upsertSession(receiving(u"live"_qs, TransferStatus::transferring, qint64(i) << 20));
         window->grabWindow();
-        longest = std::max(longest, tick.nsecsElapsed());
+        milliseconds << double(tick.nsecsElapsed()) / 1e6;
     }
-    const double mean = double(total.nsecsElapsed()) / ticks / 1e6;
+    const double firstTick = milliseconds.takeFirst();
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const auto at = [&](double share) {
+        return milliseconds.at(qsizetype(share * (milliseconds.size() - 1)));
+    };
     const QJsonObject figures{{u"ticks"_qs, ticks},
                               {u"historyRecords"_qs, int(coordinator.history().size())},
-                              {u"meanTickWithFrameMs"_qs, mean},
-                              {u"longestTickWithFrameMs"_qs, double(longest) / 1e6},
+                              {u"cardAppearsMs"_qs, firstTick},
+                              {u"tickWithFrameMedianMs"_qs, at(0.5)},
+                              {u"tickWithFrameP99Ms"_qs, at(0.99)},
+                              {u"tickWithFrameLongestMs"_qs, milliseconds.last()},
                               {u"historyRowSignals"_qs, rowSignals}};
     std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
     // The queued history writes end before the services go.
