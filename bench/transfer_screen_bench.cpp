@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -106,21 +107,28 @@ int main(int argc, char **argv) {
             window->findChild<QQuickItem *>(QLatin1StringView(name))
                 ->setProperty("coordinator", QVariant::fromValue(&coordinator));
         QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        // The window's first frames build its scene graph; the transfer starts on a screen already shown.
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
     }
 
     // The longest time the loop was away, measured by a 5 ms timer.
+    QElapsedTimer running;
     QElapsedTimer sinceTick;
     qint64 longestStallMs = 0;
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (sinceTick.elapsed() - 5 > 30)
+            std::fprintf(stderr, "stall of %lld ms at %.2f s\n", sinceTick.elapsed() - 5,
+                         double(running.elapsed()) / 1000);
         longestStallMs = std::max(longestStallMs, sinceTick.elapsed() - 5);
         sinceTick.restart();
     });
 
     QProcess sender;
     sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer running;
     QObject::connect(&sender, &QProcess::finished, &app, &QCoreApplication::quit);
     const int framesBefore = frames;
     sinceTick.start();

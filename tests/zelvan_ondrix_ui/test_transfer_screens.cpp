@@ -114,6 +114,16 @@ private Q_SLOTS:
         QTest::qWait(300);
         scene.screenshot(u"transfer-staged-"_qs + look);
 
+        // Multi-select mode with one of the two devices picked.
+        scene.click(scene.find(u"toggleMultiSelect"_qs));
+        scene.click(scene.find(u"peerRow"_qs));
+        QTRY_VERIFY(scene.find(u"sendParallel"_qs)->isVisible());
+        scene.find(u"tab"_qs)->setProperty("dragging", true);
+        QTest::qWait(300);
+        scene.screenshot(u"transfer-multiselect-"_qs + look);
+        scene.find(u"tab"_qs)->setProperty("dragging", false);
+        scene.click(scene.find(u"toggleMultiSelect"_qs));
+
         // Running transfers, each with a curve that has had time to draw a few samples.
         const PeerDevice from = laptop.asPeer();
         const PeerDevice to = phone.asPeer();

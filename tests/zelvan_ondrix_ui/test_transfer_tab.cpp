@@ -45,6 +45,14 @@ void answerPrompt(UiScene &scene, const QString &text) {
     scene.click(scene.find(u"vekDialogAction1"_qs));
 }
 
+// Loads the tab with the device's coordinator.
+bool openTab(UiScene &scene, Device &device, QSize size = QSize(600, 1400)) {
+    if (!scene.loadScene(tabScene, size))
+        return false;
+    scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+    return true;
+}
+
 void addPeer(Device &device, Device &peer) {
     const auto found = waitForTask(
         device.coordinator->probeAndAddPeer(u"127.0.0.1:%1"_qs.arg(peer.coordinator->selfDevice()->port())));
@@ -96,8 +104,7 @@ private Q_SLOTS:
     void stagingShowsFiveRowsAndRemovesAndClears() {
         Device device;
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         // Before the engine has started.
         QCOMPARE(scene.find(u"fingerprintTag"_qs)->property("label").toString(),
                  u"Generating fingerprint"_qs);
@@ -131,8 +138,7 @@ private Q_SLOTS:
         device.start();
         other.start();
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         addPeer(device, other);
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
         scene.click(scene.find(u"peerRow"_qs));
@@ -150,8 +156,7 @@ private Q_SLOTS:
         receiver.start();
         receiver.setSettings({.autoAcceptMode = AutoAcceptMode::all, .requirePin = true, .pin = u"4821"_qs});
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         addPeer(device, receiver);
         device.coordinator->addTextItem(u"secret note"_qs);
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
@@ -178,8 +183,7 @@ private Q_SLOTS:
         device.start();
         receiver.start();
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         addPeer(device, receiver);
         device.coordinator->addTextItem(u"once"_qs);
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
@@ -205,8 +209,7 @@ private Q_SLOTS:
         second.setSettings({.alias = u"second"_qs});
         decliner.setSettings({.alias = u"third"_qs});
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1600)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device, QSize(600, 1600)));
         for (Device *each : {&first, &second, &decliner})
             addPeer(device, *each);
         device.coordinator->addTextItem(u"for everyone"_qs);
@@ -260,8 +263,7 @@ private Q_SLOTS:
         desktop.qrText = encodePairUri(named, pin.isEmpty() ? std::nullopt : std::optional<QString>(pin)) +
                          (pin.isEmpty() ? u"&pin="_qs : QString());
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         scene.click(scene.find(u"scanQrAction"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
         if (!toast.isEmpty())
@@ -277,8 +279,7 @@ private Q_SLOTS:
         device.start();
         desktop.qrText = u"http://192.168.1.20:53318/drop/abc"_qs;
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         scene.click(scene.find(u"scanQrAction"_qs));
         QTRY_VERIFY(shown(scene, u"vekDialogAction0"_qs));
         QTest::qWait(300);
@@ -307,12 +308,35 @@ private Q_SLOTS:
         QVERIFY(shown(scene, u"dropBanner"_qs));
     }
 
+    void aDropCountsWhatWasStagedAndSaysWhenTheFullListLeftSomeOut() {
+        Device device;
+        device.start();
+        UiScene scene;
+        QVERIFY(openTab(scene, device));
+        QObject *tab = scene.find(u"tab"_qs)->property("model").value<QObject *>();
+        const QString folder = device.home() + u"/dropped"_qs;
+        QDir().mkpath(folder + u"/inner"_qs);
+        for (int i = 0; i < 3; ++i)
+            test_files::write(folder + u"/inner/%1.bin"_qs.arg(i), QByteArray::number(i));
+        test_files::write(folder + u"/loose.txt"_qs, "loose");
+        QMetaObject::invokeMethod(
+            tab, "dropFiles",
+            Q_ARG(QStringList, (QStringList{folder + u"/inner"_qs, folder + u"/loose.txt"_qs})));
+        QTRY_COMPARE(toastText(scene), u"Added 4 items"_qs);
+
+        // Room for two more: two are staged, the toast says the rest were left out.
+        for (int i = device.coordinator->stagedItems().size(); i < TransferCoordinator::stagingLimit - 2; ++i)
+            device.coordinator->addTextItem(u"t"_qs);
+        QMetaObject::invokeMethod(tab, "dropFiles", Q_ARG(QStringList, QStringList{folder + u"/inner"_qs}));
+        QTRY_COMPARE(toastText(scene), u"Added 2 items; 1 not added, the list is full"_qs);
+        QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
+    }
+
     void theTabWorksFromTheKeyboard() {
         Device device;
         device.start();
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         QStringList order;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(scene.window(), Qt::Key_Tab);
