@@ -62,7 +62,9 @@ Item {
                             anchors.left: parent.left
                             anchors.right: chooseFiles.left
                             anchors.rightMargin: 12
-                            anchors.verticalCenter: parent.verticalCenter
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            lineHeight: 1.0
                             text: tabModel.selectionSummary
                             role: Vek.theme.bodyLarge
                         }
