@@ -24,12 +24,14 @@ using namespace std::chrono_literals;
 // only over 127.0.0.1 and runs without discovery.
 class Device {
 public:
-    explicit Device(std::chrono::milliseconds decisionTimeout = 60s, QString home = {})
+    // `lanAddresses` is what the machine's address listing gives, ranked.
+    explicit Device(std::chrono::milliseconds decisionTimeout = 60s, QString home = {},
+                    QList<LanAddressInfo> lanAddresses = {})
         : m_home(home.isEmpty() ? m_ownHome.path() : std::move(home)) {
         qputenv("HOME", m_home.toUtf8());
         services = waitForTask(HostServices::load());
         TransferCoordinator::Options options;
-        options.listLanAddresses = [] { return QList<LanAddressInfo>(); };
+        options.listLanAddresses = [lanAddresses] { return lanAddresses; };
         // Discovery on a port of the system's choice that announces to nobody: peers arrive only through
         // the server's peer-seen reports.
         options.makeDiscovery = [](quint16) {

@@ -336,6 +336,33 @@ private Q_SLOTS:
         QCOMPARE(dividers, (QVariantList{-1.0, 16.0, -1.0, -1.0, 72.0, 72.0, 72.0}));
     }
 
+    // A Repeater's rows start without a divider, also in a group that is hidden while they arrive.
+    void groupRowsFromARepeaterStartWithoutADivider() {
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                objectName: "group"
+                width: parent.width
+                visible: false
+                Repeater {
+                    model: 4
+                    delegate: VekNavRow { required property int index; icon: "A"; title: "Row " + index }
+                }
+            })"_qs));
+        harness->find(u"group"_qs)->setVisible(true);
+        // Three dividers are drawn, one between each two rows: none above the top row.
+        const auto drawn = [&] {
+            QList<double> tops;
+            for (QQuickItem *line : harness->findAll(u"vekGroupDivider"_qs))
+                if (line->isVisible())
+                    tops << line->y();
+            std::sort(tops.begin(), tops.end());
+            return tops;
+        };
+        QTRY_COMPARE(drawn().size(), 3);
+        QVERIFY(drawn().first() > 0);
+        QVERIFY(drawn().at(0) < drawn().at(1) && drawn().at(1) < drawn().at(2));
+    }
+
     void listItemBringsACardOnlyOutsideCards() {
         QVERIFY(harness->load(uR"(
             Column {

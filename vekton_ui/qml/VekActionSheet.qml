@@ -15,6 +15,8 @@ Popup {
     readonly property alias completion: completion
 
     objectName: "vekActionSheet"
+    // Takes the keyboard focus, so that Tab reaches the choices and Esc closes it.
+    focus: true
     parent: Overlay.overlay
     modal: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
@@ -94,9 +96,19 @@ Popup {
                                 color: Vek.theme.divider
                             }
                             Item {
+                                id: choiceItem
                                 objectName: "vekSheetChoice" + choice.index
                                 Layout.fillWidth: true
                                 implicitHeight: Math.max(54, row.implicitHeight + 24)
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.name: choice.modelData.label
+                                activeFocusOnTab: true
+                                Keys.onPressed: function(event) {
+                                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                                        event.accepted = true
+                                        root.pick(choice.modelData.value)
+                                    }
+                                }
                                 Rectangle {
                                     anchors.fill: parent
                                     color: Vek.theme.highlight
@@ -125,6 +137,11 @@ Popup {
                                     // Takes the press for itself, so that it never reaches what lies under the overlay.
                                     gesturePolicy: TapHandler.ReleaseWithinBounds
                                     onTapped: root.pick(choice.modelData.value)
+                                }
+                                VekFocusRing {
+                                    visible: choiceItem.activeFocus
+                                    inset: 2
+                                    radius: 12
                                 }
                             }
                         }

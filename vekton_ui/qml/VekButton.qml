@@ -21,8 +21,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
 
-    // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does.
-    activeFocusOnTab: interactive
+    // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does. One that stops
+    // acting while it has the focus keeps its place until the focus moves on (Qt refuses to drop it sooner).
+    activeFocusOnTab: interactive || activeFocus
     Keys.onPressed: function(event) {
         if (root.interactive && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
             event.accepted = true

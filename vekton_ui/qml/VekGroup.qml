@@ -7,7 +7,14 @@ Item {
 
     default property alias rows: column.data
     readonly property bool vekCardScope: true
-    readonly property var dividers: VekRules.groupDividers(column.children)
+    // Worked out again after each layout as well: a Repeater restacks the rows it makes without telling
+    // the column's children list.
+    readonly property var dividers: layouts.count >= 0 ? VekRules.groupDividers(column.children) : []
+
+    QtObject {
+        id: layouts
+        property int count: 0
+    }
 
     implicitWidth: column.implicitWidth + 24
     implicitHeight: column.implicitHeight
@@ -33,15 +40,19 @@ Item {
         Column {
             id: column
             width: parent.width
+            onPositioningComplete: layouts.count++
         }
         Repeater {
             model: root.dividers.length
             delegate: Rectangle {
                 required property int index
+                objectName: "vekGroupDivider"
                 readonly property real inset: root.dividers[index]
+                // Looked up again with the dividers, after each layout: the row at an index can change.
+                readonly property Item row: index < root.dividers.length ? column.children[index] : null
                 visible: inset >= 0
                 x: inset
-                y: column.children[index] ? column.children[index].y : 0
+                y: row ? row.y : 0
                 // A group that is being destroyed may take the dividers' parent first.
                 width: parent ? parent.width - inset - 16 : 0
                 height: 0.5

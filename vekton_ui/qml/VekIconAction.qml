@@ -17,7 +17,7 @@ Item {
     Accessible.name: tooltip
 
     // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does.
-    activeFocusOnTab: typeof press === "function"
+    activeFocusOnTab: typeof press === "function" || activeFocus
     Keys.onPressed: function(event) {
         if (typeof root.press === "function" && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
             event.accepted = true

@@ -20,7 +20,7 @@ Item {
     opacity: enabled ? 1 : 0.6
 
     // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does.
-    activeFocusOnTab: interactive && enabled
+    activeFocusOnTab: (interactive && enabled) || activeFocus
     Keys.onPressed: function(event) {
         if (root.interactive && root.enabled && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
             event.accepted = true

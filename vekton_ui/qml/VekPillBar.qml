@@ -29,6 +29,14 @@ Flow {
             Accessible.role: Accessible.Button
             Accessible.name: modelData.label
             Accessible.checked: isSelected
+            // Tab reaches a pill while it can be chosen; Enter, Return and Space choose it as a tap does.
+            activeFocusOnTab: pillEnabled || activeFocus
+            Keys.onPressed: function(event) {
+                if (pill.pillEnabled && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+                    event.accepted = true
+                    root.select(pill.modelData.value)
+                }
+            }
 
             Behavior on implicitWidth {
                 NumberAnimation { duration: VekMotion.duration(160); easing.type: Easing.OutCubic }
@@ -65,6 +73,10 @@ Flow {
                     font.weight: pill.isSelected ? 600 : 500
                     color: pill.isSelected ? Vek.scheme.primary : Vek.scheme.onSurface
                 }
+            }
+            VekFocusRing {
+                visible: pill.activeFocus
+                radius: height / 2 + 3
             }
             TapHandler {
                 enabled: pill.pillEnabled

@@ -20,6 +20,9 @@ VekField {
     property int textInputAction: Qt.EnterKeyDefault
     property var submitted: null
     property bool hidden: obscure
+    // The eye button's tooltips, in the caller's language.
+    property string showTooltip: "Show"
+    property string hideTooltip: "Hide"
     readonly property bool multiLine: !obscure && maxLines > 1
     readonly property Item editor: multiLine ? area : line
 
@@ -103,7 +106,7 @@ VekField {
                 icon: root.hidden ? "\u25C9" : "\u25CE"
                 iconSize: 20
                 iconColor: VekContext.tokens.textSecondary
-                tooltip: root.hidden ? "Show" : "Hide"
+                tooltip: root.hidden ? root.showTooltip : root.hideTooltip
                 press: function() { root.hidden = !root.hidden }
             }
         }

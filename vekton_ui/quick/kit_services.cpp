@@ -118,15 +118,22 @@ bool VekRules::insideCard(QQuickItem *item) const {
 }
 
 QList<double> VekRules::groupDividers(const QJSValue &rows) const {
+    // A Repeater among the children is no row: it takes no place and gets no divider, so the rows it makes
+    // start without one.
+    QList<quint32> laidOut;
     QList<VekGroupRow> described;
     const quint32 count = rows.property(u"length"_qs).toUInt();
     for (quint32 i = 0; i < count; ++i) {
         auto *row = qobject_cast<QQuickItem *>(rows.property(i).toQObject());
+        if (row && row->inherits("QQuickRepeater"))
+            continue;
+        laidOut << i;
         described << VekGroupRow{row && row->property("vekSeparator").toBool(), rowInset(row)};
     }
-    QList<double> insets;
-    for (const std::optional<double> &inset : vekGroupDividers(described))
-        insets << inset.value_or(-1);
+    QList<double> insets(count, -1);
+    const QList<std::optional<double>> dividers = vekGroupDividers(described);
+    for (qsizetype i = 0; i < dividers.size(); ++i)
+        insets[laidOut.at(i)] = dividers.at(i).value_or(-1);
     return insets;
 }
 

@@ -5,11 +5,13 @@
 
 namespace ondrix::ui {
 
+QString itemCount(qint64 count, const QString &chineseUnit) {
+    const QString english = count == 1 ? u"1 item"_qs : u"%1 items"_qs.arg(count);
+    return UiLanguage::texts().choose(english, u"%1 %2"_qs.arg(count).arg(chineseUnit));
+}
+
 QString itemsWithSize(int count, qint64 bytes, const QString &chineseUnit) {
-    const QString size = transfer::SpeedMeter::formatBytes(bytes);
-    const QString english =
-        count == 1 ? u"1 item · %1"_qs.arg(size) : u"%1 items · %2"_qs.arg(count).arg(size);
-    return UiLanguage::texts().choose(english, u"%1 %2 · %3"_qs.arg(count).arg(chineseUnit, size));
+    return itemCount(count, chineseUnit) + u" · "_qs + transfer::SpeedMeter::formatBytes(bytes);
 }
 
 QString shortFingerprint(const QString &fingerprint) {

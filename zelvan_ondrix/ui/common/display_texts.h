@@ -7,6 +7,8 @@
 
 namespace ondrix::ui {
 
+// "1 item" / "<n> items", and in Chinese "<n> <unit>".
+QString itemCount(qint64 count, const QString &chineseUnit);
 // "1 item · 2.0 KB" / "<n> items · <size>", and in Chinese "<n> <unit> · <size>" with the unit the
 // screen uses ("项" or "个项目").
 QString itemsWithSize(int count, qint64 bytes, const QString &chineseUnit);

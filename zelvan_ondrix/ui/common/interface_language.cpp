@@ -17,6 +17,41 @@ struct Pair {
 
 const QHash<QStringView, Pair> &labels() {
     static const QHash<QStringView, Pair> table{
+        // Web Drop tab.
+        {u"webDropTitle", {u"Web Drop", u"网页快传"}},
+        {u"webDropBanner",
+         {u"No app install needed on the other device. Scan with a camera or browser to transfer over LAN "
+          u"(direct, "
+          u"stop anytime).",
+          u"无需对方安装任何 App，微信或相机扫码即可在浏览器高速收发文件（纯局域网直连，随时可停）"}},
+        {u"webDropSendToBrowser", {u"Send to browser", u"发给浏览器"}},
+        {u"webDropReceiveFromBrowser", {u"Receive from browser", u"从浏览器收"}},
+        {u"webDropRequirePin", {u"Require PIN for access", u"访问需要 PIN 码"}},
+        {u"webDropPinLabel", {u"PIN code", u"PIN 码"}},
+        {u"webDropPinHelper", {u"At least 4 characters", u"至少 4 位"}},
+        {u"webDropShowPin", {u"Show PIN", u"显示 PIN"}},
+        {u"webDropHidePin", {u"Hide PIN", u"隐藏 PIN"}},
+        {u"webDropPinTooShort", {u"Enter a PIN with at least 4 characters", u"请输入至少 4 位 PIN"}},
+        {u"webDropStart", {u"Start Web Drop", u"开启网页快传"}},
+        {u"webDropStop", {u"Stop Web Drop", u"停止网页快传"}},
+        {u"webDropScanHeading", {u"Scan to open", u"扫码打开"}},
+        {u"webDropLinkCopied", {u"Link copied", u"链接已复制"}},
+        {u"webDropActivityHeading", {u"Browser activity", u"浏览器活动"}},
+        // History tab.
+        {u"historyTitle", {u"History", u"传输记录"}},
+        {u"historyClear", {u"Clear history", u"清空记录"}},
+        {u"historyCompleted", {u"Completed", u"完成"}},
+        {u"historyIncomplete", {u"Incomplete", u"未完成"}},
+        {u"historyEmptyTitle", {u"No transfer history yet", u"还没有传输记录"}},
+        {u"historyEmptyMessage",
+         {u"After a file or text transfer finishes, its status, speed, and save location appear here. You "
+          u"can start "
+          u"by choosing files in Transfer.",
+          u"完成一次文件或文本传输后，状态、速度和保存位置会显示在这里。现在可以从「快传」选择文件开始。"}},
+        {u"historyStartTransfer", {u"Start a transfer", u"去快传"}},
+        {u"historyOpenFile", {u"Open file", u"打开文件"}},
+        {u"historyCopyText", {u"Copy text", u"复制文本"}},
+        {u"historyTextCopied", {u"Text copied", u"文本已复制"}},
         // Transfer tab: app bar and own device.
         {u"appTitle", {u"ZelVan Ondrix", u"ZelvanOndrix"}},
         {u"scanQrAction", {u"Connect from QR image", u"从二维码图片连接"}},

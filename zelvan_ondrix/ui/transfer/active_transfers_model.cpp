@@ -47,6 +47,13 @@ void ActiveTransfersModel::refresh(const TransferCoordinator &coordinator) {
     update(std::move(rows));
 }
 
+void ActiveTransfersModel::refreshSessions(const TransferCoordinator &coordinator) {
+    QList<Row> rows;
+    for (const transfer::TransferSession &session : coordinator.activeSessions())
+        rows << sessionRow(session);
+    update(std::move(rows));
+}
+
 KeyedListModel::Row ActiveTransfersModel::sessionRow(const transfer::TransferSession &session) const {
     const bool incoming = session.direction() == transfer::TransferDirection::receive;
     QString fileName;

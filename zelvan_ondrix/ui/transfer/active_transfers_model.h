@@ -17,6 +17,8 @@ public:
     explicit ActiveTransfersModel(QObject *parent = nullptr);
 
     void refresh(const TransferCoordinator &coordinator);
+    // Every running session as a card of its own, the targets of a batch included (the History tab's list).
+    void refreshSessions(const TransferCoordinator &coordinator);
     // Cancels the session `sessionId` (a card's session, or one target of a batch).
     Q_INVOKABLE void cancel(const QString &sessionId);
     void setCoordinator(TransferCoordinator *coordinator) { m_coordinator = coordinator; }
