@@ -44,6 +44,15 @@ void VekThemeController::setAppearance(const VekAppearance &appearance) {
     rebuild();
 }
 
+void VekThemeController::setText(double scale, bool bold) {
+    if (m_textScale == scale && m_boldText == bold)
+        return;
+    m_textScale = scale;
+    m_boldText = bold;
+    const bool moving = m_motion->state() == QAbstractAnimation::Running;
+    show(moving ? m_from.lerp(m_target, m_motion->currentValue().toDouble()) : m_target);
+}
+
 void VekThemeController::rebuild() {
     m_motion->stop();
     // A change during a change starts from what is on screen, so the colours never jump.
@@ -64,6 +73,8 @@ void VekThemeController::rebuild() {
 }
 
 void VekThemeController::show(const VekTheme &theme) {
-    m_shown = theme;
+    // The text roles always come from the target (a theme in motion takes the other's), so scaling the
+    // theme handed in never scales twice.
+    m_shown = theme.withText(m_textScale, m_boldText);
     Q_EMIT themeChanged();
 }

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Layouts
+import VektonUi.Native
+
+// The four stops of the colour ambience. Every change of the slider, also while dragging, hands on the
+// appearance with the nearest stop.
+ColumnLayout {
+    id: root
+
+    property var appearance: VekAppearanceRules.defaultAppearance()
+    property var labels
+    property var change: null
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 0
+
+    RowLayout {
+        Layout.fillWidth: true
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            VekText {
+                Layout.fillWidth: true
+                text: root.labels.ambianceTitle
+            }
+            VekText {
+                objectName: "vekAmbianceName"
+                Layout.fillWidth: true
+                text: root.labels.ambianceNames[root.appearance.ambiance]
+                role: Vek.theme.bodySmall
+                font.weight: 600
+                color: Vek.scheme.primary
+            }
+        }
+        VekIcon {
+            icon: "\u2632"
+            size: 20
+            color: VekContext.tokens.textSecondary
+        }
+    }
+    VekSlider {
+        objectName: "vek-ambiance-slider"
+        Layout.fillWidth: true
+        enabled: typeof root.change === "function"
+        from: 0
+        to: 3
+        divisions: 3
+        stepSize: 1
+        value: root.appearance.ambiance
+        activeColor: Vek.scheme.primary
+        inactiveColor: Vek.scheme.secondaryContainer
+        thumbColor: Vek.scheme.primary
+        haloColor: Vek.theme.focus
+        Accessible.role: Accessible.Slider
+        Accessible.name: root.labels.ambianceTitle
+        Accessible.description: root.labels.ambianceNames[root.appearance.ambiance]
+        onMoved: value => root.change(root.appearance.withAmbiance(value))
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        spacing: 0
+        Repeater {
+            model: root.labels.ambianceNames
+            VekText {
+                required property string modelData
+                required property int index
+                readonly property bool current: index === root.appearance.ambiance
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                horizontalAlignment: index === 0 ? Text.AlignLeft : (index === 3 ? Text.AlignRight : Text.AlignHCenter)
+                text: modelData
+                role: Vek.theme.labelSmall
+                font.weight: current ? 600 : 400
+                color: current ? Vek.scheme.primary : VekContext.tokens.textTertiary
+                maximumLineCount: 1
+            }
+        }
+    }
+}
