@@ -1,13 +1,14 @@
 import QtQuick
 import VektonUi.Native
 
-// A card of grouped rows with inset dividers between them; spacers and dividers stand alone.
+// A card of grouped rows with inset dividers between them; spacers and dividers stand alone, and a hidden
+// row takes no divider.
 Item {
     id: root
 
     default property alias rows: column.data
     readonly property bool vekCardScope: true
-    readonly property var dividers: VekRules.groupDividers(column.children)
+    readonly property var dividers: VekRules.groupDividers(column.visibleChildren)
 
     implicitWidth: column.implicitWidth + 24
     implicitHeight: column.implicitHeight
@@ -21,7 +22,7 @@ Item {
             anchors.fill: parent
             anchors.margins: -overflow
             shadows: VekContext.tokens.shadowSmall
-            visible: column.children.length > 0
+            visible: column.visibleChildren.length > 0
         }
         VekSurface {
             anchors.fill: parent
@@ -41,8 +42,9 @@ Item {
                 readonly property real inset: root.dividers[index]
                 visible: inset >= 0
                 x: inset
-                y: column.children[index] ? column.children[index].y : 0
-                width: parent.width - inset - 16
+                y: column.visibleChildren[index] ? column.visibleChildren[index].y : 0
+                // Teardown unparents the dividers before it deletes them.
+                width: parent ? parent.width - inset - 16 : 0
                 height: 0.5
                 color: Vek.theme.divider
             }

@@ -39,6 +39,8 @@ VekListItem {
                 text: root.value
                 color: VekContext.tokens.textSecondary
                 maximumLineCount: 1
+                // One plain line, so that it centres on the title and the chevron.
+                lineHeight: 1.0
             }
             VekIcon {
                 objectName: "vekNavRowChevron"
