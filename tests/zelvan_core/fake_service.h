@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-// A stand-in for the maker's service on 127.0.0.1: answers each request with the reply routed to its path,
-// else with the scripted reply, and records what it was sent. HTTP/1.1, plain or over TLS, one request per
+// A stand-in for the maker's service on 127.0.0.1: answers each request with the reply queued or routed to
+// its path, else with the scripted reply, and records what it was sent. HTTP/1.1, plain or over TLS, one request per
 // connection.
 class FakeService {
 public:
@@ -60,6 +60,8 @@ public:
     void setReply(Reply reply) { m_reply = std::move(reply); }
     // Answers requests whose target, without its query, is `path`.
     void setRoute(const QByteArray &path, Reply reply) { m_routes.insert(path, std::move(reply)); }
+    // Answers the next request for `path` with `reply`, before its route; several wait in order.
+    void queueReply(const QByteArray &path, Reply reply) { m_queued[path].append(std::move(reply)); }
     // Answers `path` with a JSON body of status 200.
     void setRoute(const QByteArray &path, const QByteArray &json) { setRoute(path, Reply{.body = json}); }
     const QList<Request> &requests() const { return m_requests; }
@@ -86,7 +88,9 @@ private:
         request.body = buffer.mid(headEnd + 4, length);
         m_buffers.remove(&socket);
         m_requests << request;
-        answer(socket, m_routes.value(request.target.split('?').first(), m_reply));
+        const QByteArray path = request.target.split('?').first();
+        QList<Reply> &queued = m_queued[path];
+        answer(socket, !queued.isEmpty() ? queued.takeFirst() : m_routes.value(path, m_reply));
     }
 
     static void answer(QTcpSocket &socket, const Reply &reply) {
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     Reply m_reply;
     QMap<QByteArray, Reply> m_routes;
+    QMap<QByteArray, QList<Reply>> m_queued;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
 };

@@ -57,7 +57,7 @@ inline bool networkThreadRuns() {
 // closing connections and freeing its OpenSSL state while the process exits, when the leak check may
 // already be looking. Ended while the application lives, nothing of it is left over. For cleanupTestCase.
 inline void endNetworkClients() {
-    qDeleteAll(qApp->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
 }
 
 } // namespace service_tls
