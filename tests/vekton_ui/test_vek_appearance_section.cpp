@@ -70,9 +70,7 @@ private:
             QTest::keyClick(harness->window(), key);
     }
 
-    static QString seedOf(const QColor &colour) {
-        return u"appearance seed:"_qs + colour.name();
-    }
+    static QString seedOf(const QColor &colour) { return u"appearance seed:"_qs + colour.name(); }
 
 private Q_SLOTS:
     void init() {
@@ -149,7 +147,8 @@ private Q_SLOTS:
         const VekPickerValues start = VekPickerValues::startingAt(QColor::fromRgba(0xFF5658E8));
         harness->click(harness->find(u"vek-picker-apply"_qs));
         QTRY_COMPARE(calls().size(), 1);
-        QVERIFY2(calls().constFirst().contains(u"bubble:"_qs + start.color().name()), qPrintable(calls().constFirst()));
+        QVERIFY2(calls().constFirst().contains(u"bubble:"_qs + start.color().name()),
+                 qPrintable(calls().constFirst()));
         QTRY_VERIFY(harness->find(u"vekBubbleClear"_qs)->isVisible());
         QVERIFY(!harness->find(u"vekBubbleWheel"_qs)->isVisible());
 
@@ -158,7 +157,8 @@ private Q_SLOTS:
         QCOMPARE(calls().size(), 2);
         QVERIFY(calls().constLast().contains(u"bubble:none"_qs));
         QVERIFY(!harness->window()->findChild<QObject *>(u"vekColorPicker"_qs, Qt::FindChildrenRecursively) ||
-                !harness->find(u"vek-picker-apply"_qs) || !harness->find(u"vek-picker-apply"_qs)->isVisible());
+                !harness->find(u"vek-picker-apply"_qs) ||
+                !harness->find(u"vek-picker-apply"_qs)->isVisible());
     }
 
     void ambianceSliderHandsOnEachStopOnTheWay() {
@@ -174,6 +174,29 @@ private Q_SLOTS:
         QCOMPARE(harness->find(u"vekAmbianceName"_qs)->property("text").toString(), u"Vivid"_qs);
     }
 
+    // Swatches, cards and the bubble row take the focus by Tab and act on Space and Enter; Esc closes the
+    // picker without a colour.
+    void keyboardReachesEveryChoice() {
+        QVERIFY(open());
+        QQuickItem *green = harness->find(u"vek-palette-green"_qs);
+        key(green, Qt::Key_Space);
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QVERIFY(harness->find(u"vek-palette-ocean"_qs)->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        key(harness->find(u"vek-mode-light"_qs), Qt::Key_Enter);
+        QCOMPARE(calls().size(), 3);
+        QVERIFY(calls().at(0).startsWith(seedOf(QColor::fromRgba(0xFF07C160))));
+        QVERIFY(calls().at(1).startsWith(seedOf(QColor::fromRgba(0xFF1677FF))));
+        QCOMPARE(calls().at(2), u"mode:1"_qs);
+
+        key(harness->find(u"vekBubbleRow"_qs), Qt::Key_Space);
+        QQuickItem *hue = waitFor(u"vek-picker-hue-slider"_qs);
+        key(hue, Qt::Key_Right, 5);
+        QTest::keyClick(harness->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!hue->isVisible());
+        QCOMPARE(calls().size(), 3);
+    }
+
     void rowsAndCardsCallTheirCallbacks() {
         QVERIFY(open());
         harness->click(harness->find(u"vek-mode-dark"_qs));
@@ -187,6 +210,24 @@ private Q_SLOTS:
         QVERIFY(calls().at(3).endsWith(u"vision:0 contrast:true"_qs));
         QVERIFY(calls().at(4).endsWith(u"vision:1 contrast:true"_qs));
         QVERIFY(harness->find(u"vek-mode-dark"_qs)->property("selected").toBool());
+    }
+
+    void extraRowsFollowTheAccessibilityRows() {
+        QVERIFY(harness->load(uR"(
+            VekPage {
+                anchors.fill: parent
+                title: "Appearance"
+                VekAppearanceSection {
+                    labels: VekAppearanceRules.labels("en")
+                    extraRows: [VekNavRow { objectName: "extra"; icon: "?"; title: "More" }]
+                }
+            })"_qs,
+                              QSize(560, 1900)));
+        QQuickItem *extra = harness->find(u"extra"_qs);
+        QQuickItem *last = harness->find(u"vek-appearance-pure-black"_qs);
+        QVERIFY(extra && extra->isVisible());
+        QCOMPARE(extra->parentItem(), last->parentItem());
+        QVERIFY(extra->mapToScene(QPointF(0, 0)).y() >= last->mapToScene(QPointF(0, last->height())).y());
     }
 
     void fontSizeRowShowsTheStandardWordOnlyAtStepOne_data() {

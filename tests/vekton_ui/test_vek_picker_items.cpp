@@ -40,11 +40,12 @@ private Q_SLOTS:
         VekHueWheel wheel;
         const QImage image = render(wheel, QSize(100, 100));
         const QPointF centre(50, 50);
-        for (const QPoint point : {QPoint(90, 52), QPoint(80, 80), QPoint(50, 90), QPoint(12, 55), QPoint(20, 20),
-                                   QPoint(50, 10), QPoint(85, 25)}) {
+        for (const QPoint point : {QPoint(90, 52), QPoint(80, 80), QPoint(50, 90), QPoint(12, 55),
+                                   QPoint(20, 20), QPoint(50, 10), QPoint(85, 25)}) {
             const QRgb painted = image.pixel(point);
             const QRgb expected =
-                VekSweepGeometry::colorAt(vekHueWheelColors(), centre, QPointF(point) + QPointF(0.5, 0.5)).rgb();
+                VekSweepGeometry::colorAt(vekHueWheelColors(), centre, QPointF(point) + QPointF(0.5, 0.5))
+                    .rgb();
             QVERIFY2(near(painted, expected), qPrintable(describe(painted, expected)));
         }
         const QColor bottom = image.pixelColor(50, 90);
@@ -71,8 +72,10 @@ private Q_SLOTS:
         for (double tone : {40.0, 50.0, 62.5, 75.0, 84.0}) {
             const int x = static_cast<int>(strip.xFor(tone));
             const QRgb painted = image.pixel(x, 24);
-            const QRgb picked = VekPickerValues{.hue = 200, .saturation = 60, .tone = strip.valueAt(x + 0.5)}.color().rgb();
-            QVERIFY2(near(painted, picked), qPrintable(describe(painted, picked) + u" at tone "_qs + QString::number(tone)));
+            const QRgb picked =
+                VekPickerValues{.hue = 200, .saturation = 60, .tone = strip.valueAt(x + 0.5)}.color().rgb();
+            QVERIFY2(near(painted, picked),
+                     qPrintable(describe(painted, picked) + u" at tone "_qs + QString::number(tone)));
         }
         // The thumb sits over the value.
         QVERIFY(near(image.pixel(static_cast<int>(strip.xFor(15)), 24), qRgb(0, 0, 0), 8));
@@ -92,7 +95,8 @@ private Q_SLOTS:
             if (i == 5)
                 QVERIFY(tick.red() > 200 && tick.green() > 200); // inside the white knob
             else
-                QVERIFY2(tick.red() > 120 && tick.alpha() > 120 && tick.green() < 60, qPrintable(QString::number(i)));
+                QVERIFY2(tick.red() > 120 && tick.alpha() > 120 && tick.green() < 60,
+                         qPrintable(QString::number(i)));
         }
         QCOMPARE(qAlpha(image.pixel(150, 2)), 0);
     }

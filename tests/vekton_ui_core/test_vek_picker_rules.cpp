@@ -61,12 +61,15 @@ private Q_SLOTS:
 
     void swatchesShowTheReadableAccentOfTheirColour() {
         const VekAppearance contrast = VekAppearance::defaults().copyWith({.highContrast = true});
-        QCOMPARE(VekSwatchRules::seedAccent(contrast, VekPalette::all().constFirst().color, VekBrightness::light).rgba(),
-                 0xFF4642D1u);
+        QCOMPARE(
+            VekSwatchRules::seedAccent(contrast, VekPalette::all().constFirst().color, VekBrightness::light)
+                .rgba(),
+            0xFF4642D1u);
         // A bubble colour never colours a palette swatch.
         const VekAppearance bubbled = VekAppearance::defaults().copyWith({.bubble = QColor(Qt::red)});
-        QCOMPARE(VekSwatchRules::seedAccent(bubbled, QColor::fromRgba(0xFF5658E8), VekBrightness::light).rgba(),
-                 0xFF5658E8u);
+        QCOMPARE(
+            VekSwatchRules::seedAccent(bubbled, QColor::fromRgba(0xFF5658E8), VekBrightness::light).rgba(),
+            0xFF5658E8u);
         QVERIFY(!VekSwatchRules::customSelected(VekAppearance::defaults()));
         QVERIFY(VekSwatchRules::customSelected(VekAppearance(QColor(1, 2, 3))));
         QVERIFY(!VekSwatchRules::bubbleAccent(VekAppearance::defaults(), VekBrightness::dark));
@@ -115,7 +118,8 @@ private Q_SLOTS:
     void fontStepsAnnounceTheStandardWordOrTheStep_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("standard") << 1 << QStringList{u"Standard"_qs, u"3 / 8"_qs, u"1 / 8"_qs, u"Standard"_qs};
+        QTest::newRow("standard") << 1
+                                  << QStringList{u"Standard"_qs, u"3 / 8"_qs, u"1 / 8"_qs, u"Standard"_qs};
         QTest::newRow("smallest") << 0 << QStringList{u"1 / 8"_qs, u"Standard"_qs, QString(), QString()};
         QTest::newRow("third") << 2 << QStringList{u"3 / 8"_qs, u"4 / 8"_qs, u"Standard"_qs, QString()};
         QTest::newRow("largest") << 7 << QStringList{u"8 / 8"_qs, QString(), u"7 / 8"_qs, QString()};
@@ -125,9 +129,11 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(QStringList, texts);
         const QString standard = u"Standard"_qs;
-        QCOMPARE((QStringList{VekFontStepTexts::value(step, standard), VekFontStepTexts::increased(step, standard),
-                              VekFontStepTexts::decreased(step, standard), VekFontStepTexts::rowValue(step, standard)}),
-                 texts);
+        QCOMPARE(
+            (QStringList{VekFontStepTexts::value(step, standard), VekFontStepTexts::increased(step, standard),
+                         VekFontStepTexts::decreased(step, standard),
+                         VekFontStepTexts::rowValue(step, standard)}),
+            texts);
     }
 
     void labelsAreChineseForAnyChineseLocale_data() {

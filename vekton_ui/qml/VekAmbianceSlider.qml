@@ -56,21 +56,28 @@ ColumnLayout {
         Accessible.description: root.labels.ambianceNames[root.appearance.ambiance]
         onMoved: value => root.change(root.appearance.withAmbiance(value))
     }
-    RowLayout {
+    // Four equal cells: the first name at the start, the last at the end, the two between centred.
+    Item {
+        id: names
         Layout.fillWidth: true
         Layout.leftMargin: 12
         Layout.rightMargin: 12
-        spacing: 0
+        implicitHeight: measure.implicitHeight
+        VekText {
+            id: measure
+            visible: false
+            text: root.labels.ambianceNames[0]
+            role: Vek.theme.labelSmall
+        }
         Repeater {
-            model: root.labels.ambianceNames
+            model: 4
             VekText {
-                required property string modelData
                 required property int index
                 readonly property bool current: index === root.appearance.ambiance
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
+                x: index * names.width / 4
+                width: names.width / 4
                 horizontalAlignment: index === 0 ? Text.AlignLeft : (index === 3 ? Text.AlignRight : Text.AlignHCenter)
-                text: modelData
+                text: root.labels.ambianceNames[index]
                 role: Vek.theme.labelSmall
                 font.weight: current ? 600 : 400
                 color: current ? Vek.scheme.primary : VekContext.tokens.textTertiary

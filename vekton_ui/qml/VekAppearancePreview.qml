@@ -66,16 +66,19 @@ Item {
                     }
                 }
                 Cell {
+                    // The badge's pill stands out of its empty child by a third of its size; the box holds
+                    // the pill itself.
                     Item {
-                        implicitWidth: 24
+                        implicitWidth: 16
                         implicitHeight: 16
                         VekBadge {
-                            anchors.left: parent.left
-                            anchors.bottom: parent.bottom
+                            objectName: "vekPreviewBadge"
+                            x: -16 / 3
+                            y: 16 / 3
                             count: 3
                             Item {
-                                width: 0
-                                height: 0
+                                width: 16
+                                height: 16
                             }
                         }
                     }

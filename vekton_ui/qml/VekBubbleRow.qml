@@ -38,6 +38,8 @@ Item {
         Keys.onEnterPressed: open()
         background: Rectangle {
             radius: 12
+            border.width: button.visualFocus ? 2 : 0
+            border.color: Vek.scheme.primary
             color: button.pressed ? Vek.theme.highlight : (button.visualFocus ? Vek.theme.focus
                                                           : (button.hovered ? Vek.theme.hover : "transparent"))
         }

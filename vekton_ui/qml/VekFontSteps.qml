@@ -52,8 +52,8 @@ RowLayout {
             Accessible.role: Accessible.Slider
             Accessible.name: root.title
             Accessible.description: root.texts.value
-            Accessible.onIncreaseAction: if (root.step < 7) root.change(root.step + 1)
-            Accessible.onDecreaseAction: if (root.step > 0) root.change(root.step - 1)
+            Accessible.onIncreaseAction: track.increase()
+            Accessible.onDecreaseAction: track.decrease()
             onChosen: step => root.change(step)
         }
     }

@@ -39,6 +39,8 @@ T.AbstractButton {
                 anchors.margins: -4
                 radius: 18
                 color: Vek.theme.focus
+                border.width: 2
+                border.color: Vek.scheme.primary
                 visible: root.visualFocus
             }
             VekModeThumbnail {
@@ -55,15 +57,22 @@ T.AbstractButton {
                     ColorAnimation { duration: VekMotion.duration(160) }
                 }
             }
-            VekIcon {
+            Rectangle {
                 objectName: "vekModeCheck"
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 4
+                width: 20
+                height: 20
+                radius: 10
                 visible: root.selected
-                icon: "\u2714"
-                size: 20
                 color: Vek.scheme.primary
+                VekIcon {
+                    anchors.centerIn: parent
+                    icon: "\u2713"
+                    size: 14
+                    color: Vek.scheme.onPrimary
+                }
             }
         }
         VekText {

@@ -38,9 +38,8 @@ VekListItem {
                 width: Math.min(implicitWidth, 160)
                 text: root.value
                 color: VekContext.tokens.textSecondary
-                maximumLineCount: 1
-                // One plain line, so that it centres on the title and the chevron.
                 lineHeight: 1.0
+                maximumLineCount: 1
             }
             VekIcon {
                 objectName: "vekNavRowChevron"

@@ -38,6 +38,8 @@ T.AbstractButton {
             height: 54
             radius: 27
             color: Vek.theme.focus
+            border.width: 2
+            border.color: Vek.scheme.primary
             visible: root.visualFocus
         }
         Item {

@@ -4,7 +4,6 @@
 #include "vekton_ui/core/appearance/palette.h"
 
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -202,7 +201,8 @@ void VekPickerState::setHue(double hue) {
 }
 
 void VekPickerState::setSaturation(double saturation) {
-    set(&VekPickerValues::saturation, saturation, VekPickerValues::minSaturation, VekPickerValues::maxSaturation);
+    set(&VekPickerValues::saturation, saturation, VekPickerValues::minSaturation,
+        VekPickerValues::maxSaturation);
 }
 
 void VekPickerState::setTone(double tone) {

@@ -46,7 +46,8 @@ void VekModeThumbnail::paint(QPainter *painter) {
         const double inset = m_borderWidth / 2;
         painter->setPen(QPen(m_borderColor, m_borderWidth));
         painter->setBrush(Qt::NoBrush);
-        painter->drawPath(vekOutlinePath(frame.adjusted(inset, inset, -inset, -inset), VekOutline::Squircle, 14));
+        painter->drawPath(
+            vekOutlinePath(frame.adjusted(inset, inset, -inset, -inset), VekOutline::Squircle, 14));
     }
 }
 
@@ -69,7 +70,8 @@ void VekModeThumbnail::paintPage(QPainter *painter, const QRectF &rect, const Ve
         painter->setBrush(tokens.textTertiary());
         painter->drawRoundedRect(QRectF(line, QSizeF(std::min(30.0, panel.width() - 12), 4)), 2, 2);
         painter->setBrush(faint);
-        painter->drawRoundedRect(QRectF(line + QPointF(0, 8), QSizeF(std::min(46.0, panel.width() - 12), 4)), 2, 2);
+        painter->drawRoundedRect(QRectF(line + QPointF(0, 8), QSizeF(std::min(46.0, panel.width() - 12), 4)),
+                                 2, 2);
     }
     painter->fillPath(vekOutlinePath(accent, VekOutline::Squircle, 8), tokens.accentColor());
 }

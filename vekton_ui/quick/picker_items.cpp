@@ -59,7 +59,8 @@ void VekHueWheel::paint(QPainter *painter) {
         for (int y = 0; y < pixels; ++y) {
             auto *line = reinterpret_cast<QRgb *>(m_sweep.scanLine(y));
             for (int x = 0; x < pixels; ++x)
-                line[x] = VekSweepGeometry::colorAt(vekHueWheelColors(), centre, QPointF(x + 0.5, y + 0.5)).rgb();
+                line[x] =
+                    VekSweepGeometry::colorAt(vekHueWheelColors(), centre, QPointF(x + 0.5, y + 0.5)).rgb();
         }
     }
     const QPointF origin((width() - diameter) / 2, (height() - diameter) / 2);
@@ -71,12 +72,26 @@ void VekHueWheel::paint(QPainter *painter) {
     painter->drawEllipse(QRectF(origin, QSizeF(diameter, diameter)));
 }
 
-VekSlider::VekSlider(QQuickItem *parent)
+VekPaintedControl::VekPaintedControl(QQuickItem *parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::LeftButton);
-    setAcceptHoverEvents(true);
     setActiveFocusOnTab(true);
+}
+
+void VekPaintedControl::focusInEvent(QFocusEvent *event) {
+    QQuickPaintedItem::focusInEvent(event);
+    update();
+}
+
+void VekPaintedControl::focusOutEvent(QFocusEvent *event) {
+    QQuickPaintedItem::focusOutEvent(event);
+    update();
+}
+
+VekSlider::VekSlider(QQuickItem *parent)
+    : VekPaintedControl(parent) {
+    setAcceptHoverEvents(true);
     setImplicitHeight(48);
     connect(this, &VekSlider::changed, this, [this] { update(); });
 }
@@ -203,21 +218,8 @@ void VekSlider::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
 
-void VekSlider::focusInEvent(QFocusEvent *event) {
-    QQuickPaintedItem::focusInEvent(event);
-    update();
-}
-
-void VekSlider::focusOutEvent(QFocusEvent *event) {
-    QQuickPaintedItem::focusOutEvent(event);
-    update();
-}
-
 VekFontStepsTrack::VekFontStepsTrack(QQuickItem *parent)
-    : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setActiveFocusOnTab(true);
+    : VekPaintedControl(parent) {
     connect(this, &VekFontStepsTrack::changed, this, [this] { update(); });
 }
 
@@ -266,32 +268,29 @@ void VekFontStepsTrack::mouseReleaseEvent(QMouseEvent *event) {
     m_dragging = false;
 }
 
+void VekFontStepsTrack::increase() {
+    if (m_step < VekStepsGeometry::count - 1)
+        Q_EMIT chosen(m_step + 1);
+}
+
+void VekFontStepsTrack::decrease() {
+    if (m_step > 0)
+        Q_EMIT chosen(m_step - 1);
+}
+
 void VekFontStepsTrack::keyPressEvent(QKeyEvent *event) {
-    int target = m_step;
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        target = m_step - 1;
+        decrease();
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        target = m_step + 1;
+        increase();
         break;
     default:
         event->ignore();
         return;
     }
-    if (target >= 0 && target < VekStepsGeometry::count)
-        Q_EMIT chosen(target);
     event->accept();
-}
-
-void VekFontStepsTrack::focusInEvent(QFocusEvent *event) {
-    QQuickPaintedItem::focusInEvent(event);
-    update();
-}
-
-void VekFontStepsTrack::focusOutEvent(QFocusEvent *event) {
-    QQuickPaintedItem::focusOutEvent(event);
-    update();
 }

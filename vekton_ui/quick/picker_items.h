@@ -20,11 +20,24 @@ private:
     QImage m_sweep;
 };
 
+// A painted control: takes the left button and the keyboard focus (also by Tab), and repaints as the focus
+// comes and goes, for its focus ring.
+class VekPaintedControl : public QQuickPaintedItem {
+    Q_OBJECT
+
+public:
+    explicit VekPaintedControl(QQuickItem *parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
 // A slider of the kit: a track (a gradient when colours are given, else active and inactive parts), a
 // thumb, and a halo while hovered, pressed or focused. It does not move by itself: a pointer or a key
 // reports the new value through moved(), and the owner sets `value`. Arrow keys step by stepSize, Page
 // Up and Page Down by ten steps, Home and End go to the ends.
-class VekSlider : public QQuickPaintedItem {
+class VekSlider : public VekPaintedControl {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double from MEMBER m_from NOTIFY changed)
@@ -58,8 +71,6 @@ protected:
     void hoverEnterEvent(QHoverEvent *event) override;
     void hoverLeaveEvent(QHoverEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void report(double value);
@@ -83,7 +94,7 @@ private:
 // The font-size control's track: a line with eight ticks and a white knob on the current step. A tap
 // reports the nearest step (also the current one); a drag reports each nearest step that differs from the
 // one shown; the arrow keys report the next step either way. The owner sets `step`.
-class VekFontStepsTrack : public QQuickPaintedItem {
+class VekFontStepsTrack : public VekPaintedControl {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int step MEMBER m_step NOTIFY changed)
@@ -96,6 +107,9 @@ class VekFontStepsTrack : public QQuickPaintedItem {
 public:
     explicit VekFontStepsTrack(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
+    // Report the next step up or down; nothing beyond the ends.
+    Q_INVOKABLE void increase();
+    Q_INVOKABLE void decrease();
 
 Q_SIGNALS:
     void changed();
@@ -106,8 +120,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int m_step = 1;

@@ -33,7 +33,8 @@ void ZelvanAppearanceModel::setController(ZelvanAppearanceController *controller
     disconnect(m_link);
     m_controller = controller;
     if (controller)
-        m_link = connect(controller, &ZelvanAppearanceController::changed, this, &ZelvanAppearanceModel::changed);
+        m_link =
+            connect(controller, &ZelvanAppearanceController::changed, this, &ZelvanAppearanceModel::changed);
     Q_EMIT changed();
 }
 

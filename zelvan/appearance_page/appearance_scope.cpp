@@ -18,7 +18,8 @@ void ZelvanAppearanceScope::setController(ZelvanAppearanceController *controller
     disconnect(m_link);
     m_controller = controller;
     if (controller)
-        m_link = connect(controller, &ZelvanAppearanceController::changed, this, &ZelvanAppearanceScope::apply);
+        m_link =
+            connect(controller, &ZelvanAppearanceController::changed, this, &ZelvanAppearanceScope::apply);
     apply();
     Q_EMIT controllerChanged();
 }

@@ -12,7 +12,8 @@
 class ZelvanAppearanceScope : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ZelvanAppearanceController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(
+        ZelvanAppearanceController *controller READ controller WRITE setController NOTIFY controllerChanged)
 
 public:
     explicit ZelvanAppearanceScope(QObject *parent = nullptr);

@@ -114,5 +114,6 @@ const VekAppearanceLabels &VekAppearanceLabels::chinese() {
 
 const VekAppearanceLabels &VekAppearanceLabels::of(const QString &localeName) {
     // QLocale maps the older code "zh" forms (and every script and region) to the one language.
-    return !localeName.isEmpty() && QLocale(localeName).language() == QLocale::Chinese ? chinese() : english();
+    return !localeName.isEmpty() && QLocale(localeName).language() == QLocale::Chinese ? chinese()
+                                                                                       : english();
 }

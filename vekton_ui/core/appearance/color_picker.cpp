@@ -35,14 +35,28 @@ QColor VekHsl::toColor() const {
     const double m = lightness - chroma / 2;
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(h)) {
-    case 0: r = chroma, g = x; break;
-    case 1: r = x, g = chroma; break;
-    case 2: g = chroma, b = x; break;
-    case 3: g = x, b = chroma; break;
-    case 4: r = x, b = chroma; break;
-    default: r = chroma, b = x; break;
+    case 0:
+        r = chroma, g = x;
+        break;
+    case 1:
+        r = x, g = chroma;
+        break;
+    case 2:
+        g = chroma, b = x;
+        break;
+    case 3:
+        g = x, b = chroma;
+        break;
+    case 4:
+        r = x, b = chroma;
+        break;
+    default:
+        r = chroma, b = x;
+        break;
     }
-    const auto channel = [m](double v) { return std::clamp(static_cast<int>(std::lround((v + m) * 255)), 0, 255); };
+    const auto channel = [m](double v) {
+        return std::clamp(static_cast<int>(std::lround((v + m) * 255)), 0, 255);
+    };
     return QColor(channel(r), channel(g), channel(b));
 }
 
@@ -75,11 +89,14 @@ bool VekSwatchRules::customSelected(const VekAppearance &appearance) {
                                 [&](const VekPalette &entry) { return entry.color == appearance.seed(); });
 }
 
-QColor VekSwatchRules::seedAccent(const VekAppearance &appearance, const QColor &seed, VekBrightness brightness) {
-    return VekTokens::resolve(brightness, appearance.copyWith({.seed = seed, .clearBubble = true})).accentColor();
+QColor VekSwatchRules::seedAccent(const VekAppearance &appearance, const QColor &seed,
+                                  VekBrightness brightness) {
+    return VekTokens::resolve(brightness, appearance.copyWith({.seed = seed, .clearBubble = true}))
+        .accentColor();
 }
 
-std::optional<QColor> VekSwatchRules::bubbleAccent(const VekAppearance &appearance, VekBrightness brightness) {
+std::optional<QColor> VekSwatchRules::bubbleAccent(const VekAppearance &appearance,
+                                                   VekBrightness brightness) {
     if (!appearance.bubble())
         return std::nullopt;
     return VekTokens::resolve(brightness, appearance).accentColor();

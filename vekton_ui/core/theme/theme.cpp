@@ -75,10 +75,11 @@ VekTheme VekTheme::lerp(const VekTheme &other, double t) const {
 VekTheme VekTheme::withText(double scale, bool bold) const {
     VekTheme result = *this;
     for (VekTextStyle VekTheme::*role :
-         {&VekTheme::displayLarge, &VekTheme::displayMedium, &VekTheme::displaySmall, &VekTheme::headlineLarge,
-          &VekTheme::headlineMedium, &VekTheme::headlineSmall, &VekTheme::titleLarge, &VekTheme::titleMedium,
-          &VekTheme::titleSmall, &VekTheme::bodyLarge, &VekTheme::bodyMedium, &VekTheme::bodySmall,
-          &VekTheme::labelLarge, &VekTheme::labelMedium, &VekTheme::labelSmall}) {
+         {&VekTheme::displayLarge, &VekTheme::displayMedium, &VekTheme::displaySmall,
+          &VekTheme::headlineLarge, &VekTheme::headlineMedium, &VekTheme::headlineSmall,
+          &VekTheme::titleLarge, &VekTheme::titleMedium, &VekTheme::titleSmall, &VekTheme::bodyLarge,
+          &VekTheme::bodyMedium, &VekTheme::bodySmall, &VekTheme::labelLarge, &VekTheme::labelMedium,
+          &VekTheme::labelSmall}) {
         (result.*role).size *= scale;
         if (bold)
             (result.*role).weight = 700;
