@@ -126,10 +126,14 @@ class TestSettingsTab : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { useLook(u"en"_qs, false); }
+    void initTestCase() {
+        useLook(u"en"_qs, false);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     void cleanup() {
         useLook(u"en"_qs, false);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(QmlHarness::takeWarnings(), QStringList());
     }
 
@@ -328,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(device.coordinator->settings().trustedFingerprints().isEmpty());
     }
 
-    void theAgentAndAppearanceRowsOpenTheirPagesAndEscLeavesThem() {
+    void eachRowOfTheOtherPagesOpensItsPageAndEscLeavesIt() {
         Device device;
         QTemporaryDir documents;
         ondrix::AgentSettingsLoader::setLoad(
@@ -339,17 +343,24 @@ private Q_SLOTS:
         UiScene scene;
         QVERIFY(showTab(scene, device));
         scene.find(u"tab"_qs)->setProperty("appearance", QVariant::fromValue(appearance.get()));
+        QCOMPARE(scene.find(u"zelvanUpdateNavRow"_qs)->property("title").toString(), u"About & Updates"_qs);
+        QCOMPARE(rowValue(scene, u"zelvanUpdateNavRow"_qs), u"0.2.1"_qs);
 
-        scene.click(scene.find(u"agentSettingsEntry"_qs));
-        QTRY_VERIFY(shown(scene, u"zelvanAgentSettingsPage"_qs));
-        QTest::keyClick(scene.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!scene.find(u"agentSettingsLoaderPage"_qs));
-
-        scene.click(scene.find(u"appearanceRow"_qs));
-        QTRY_VERIFY(shown(scene, u"zelvanAppearancePage"_qs));
-        QCOMPARE(scene.find(u"zelvanAppearancePage"_qs)->property("title").toString(), u"Appearance"_qs);
-        QTest::keyClick(scene.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!scene.find(u"zelvanAppearancePage"_qs));
+        // Each row, the page it opens, and that page's title.
+        const QList<std::tuple<QString, QString, QString>> rowsAndPages{
+            {u"agentSettingsEntry"_qs, u"zelvanAgentSettingsPage"_qs, u"Agent 访问"_qs},
+            {u"appearanceRow"_qs, u"zelvanAppearancePage"_qs, u"Appearance"_qs},
+            {u"zelvanFeedbackNavRow"_qs, u"zelvanMailboxPage"_qs, QString()},
+            {u"zelvanUpdateNavRow"_qs, u"zelvanUpdatePage"_qs, QString()},
+        };
+        for (const auto &[row, page, title] : rowsAndPages) {
+            scene.click(scene.find(row));
+            QTRY_VERIFY2(shown(scene, page), qPrintable(page));
+            if (!title.isEmpty())
+                QCOMPARE(scene.find(page)->property("title").toString(), title);
+            QTest::keyClick(scene.window(), Qt::Key_Escape);
+            QTRY_VERIFY2(!scene.find(page), qPrintable(page));
+        }
         ondrix::AgentSettingsLoader::setLoad([] { return ondrix::ZelvanOndrixAgentControl::load(); });
     }
 
@@ -367,6 +378,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const QString look = language + (dark ? u"-dark"_qs : u"-light"_qs);
         useLook(language, dark);
+        // The framework's rows take their language from the default locale, as the application sets it.
+        QLocale::setDefault(QLocale(language));
         Device device;
         device.start();
         UiScene scene;

@@ -1,6 +1,7 @@
 import QtQuick
 import VektonUi
 import Zelvan.Appearance
+import Zelvan.Feedback
 import Zelvan.Pages
 import Zelvan.Update
 import ZelvanOndrix.Ui
@@ -169,6 +170,13 @@ VekPage {
             icon: "\u25D0"
             title: UiText.t("appearance")
             tap: function() { root.openPage(appearancePage, { controller: root.appearance }) }
+        }
+        ZelvanFeedbackNavRow {
+            config: settings.feedbackConfig
+        }
+        ZelvanUpdateNavRow {
+            title: UiText.t("aboutUpdates")
+            config: settings.updateConfig
         }
     }
 

@@ -1,6 +1,7 @@
 #include "zelvan_ondrix/ui/settings/settings_tab_model.h"
 
 #include "zelvan_ondrix/app/detached_task.h"
+#include "zelvan_ondrix/config/service_configs.h"
 #include "zelvan_ondrix/services/host_services.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
@@ -71,6 +72,15 @@ QString SettingsTabModel::fingerprint() const {
 
 QString SettingsTabModel::language() const {
     return UiLanguage::texts().localeName();
+}
+
+QVariant SettingsTabModel::feedbackConfig() const {
+    return coordinator() ? QVariant::fromValue(ondrix::feedbackConfig(coordinator()->services()))
+                         : QVariant();
+}
+
+QVariant SettingsTabModel::updateConfig() const {
+    return QVariant::fromValue(ondrix::updateConfig());
 }
 
 void SettingsTabModel::update(const TransferSettings::Changes &changes) {

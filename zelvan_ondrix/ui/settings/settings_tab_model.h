@@ -31,6 +31,9 @@ class SettingsTabModel : public CoordinatorViewModel {
     Q_PROPERTY(ondrix::ui::KeyedListModel *trusted READ trusted CONSTANT)
     // "zh" or "en", for the pages that take the language by name.
     Q_PROPERTY(QString language READ language CONSTANT)
+    // The configurations of the feedback and update rows, made anew on each read.
+    Q_PROPERTY(QVariant feedbackConfig READ feedbackConfig NOTIFY coordinatorChanged)
+    Q_PROPERTY(QVariant updateConfig READ updateConfig CONSTANT)
 
 public:
     static constexpr int minimumPinLength = 4;
@@ -47,6 +50,8 @@ public:
     bool canCopyFingerprint() const { return !m_fingerprint.isEmpty(); }
     KeyedListModel *trusted() { return &m_trusted; }
     QString language() const;
+    QVariant feedbackConfig() const;
+    QVariant updateConfig() const;
 
     // The name prompt's check: the refusal text, or empty when the name may be stored.
     Q_INVOKABLE QString checkName(const QString &name) const;
