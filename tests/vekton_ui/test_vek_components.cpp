@@ -336,6 +336,21 @@ private Q_SLOTS:
         QCOMPARE(dividers, (QVariantList{-1.0, 16.0, -1.0, -1.0, 72.0, 72.0, 72.0}));
     }
 
+    void aHiddenRowOfAGroupTakesNoDivider() {
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                objectName: "group"
+                width: parent.width
+                VekNavRow { icon: "A"; title: "First"; tap: function() {} }
+                VekNavRow { objectName: "hidden"; visible: false; icon: "B"; title: "Second" }
+                VekNavRow { icon: "C"; title: "Third" }
+            })"_qs));
+        QQuickItem *group = harness->find(u"group"_qs);
+        QCOMPARE(group->property("dividers").toList(), (QVariantList{-1.0, 72.0}));
+        harness->find(u"hidden"_qs)->setVisible(true);
+        QCOMPARE(group->property("dividers").toList(), (QVariantList{-1.0, 72.0, 72.0}));
+    }
+
     void listItemBringsACardOnlyOutsideCards() {
         QVERIFY(harness->load(uR"(
             Column {

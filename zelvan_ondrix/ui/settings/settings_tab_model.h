@@ -4,6 +4,7 @@
 #include "zelvan_ondrix/ui/common/keyed_list_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QVariant>
 #include <QVariantList>
 
 namespace ondrix::ui {
