@@ -244,6 +244,12 @@ private Q_SLOTS:
         QVERIFY(openPage());
         tap(u"vek-palette-indigo"_qs);
         tap(u"vek-mode-system"_qs);
+        // Something that is no appearance is no change either.
+        QObject *model = harness->find(u"page"_qs)->findChild<QObject *>(u"zelvanAppearanceModel"_qs);
+        QVERIFY(model);
+        QVERIFY(QMetaObject::invokeMethod(model, "apply", Q_ARG(QVariant, QVariant())));
+        QVERIFY(QMetaObject::invokeMethod(model, "apply", Q_ARG(QVariant, QVariant(42))));
+        QCOMPARE(controller->appearance(), VekAppearance::defaults());
         QTest::qWait(100);
         QVERIFY(!QFile::exists(file.path));
     }

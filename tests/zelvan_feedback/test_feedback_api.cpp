@@ -224,6 +224,16 @@ private Q_SLOTS:
         QCOMPARE(errorOf(ZelvanFeedbackApi(QString()).mine(key)), u"network: network unreachable"_qs);
     }
 
+    void callsOverTls() {
+        const QSslConfiguration identity = service_tls::serviceIdentity();
+        const service_tls::TrustedCertificate trust(identity.localCertificate());
+        FakeService service(identity);
+        feedback_service::serveTickets(service);
+        ZelvanFeedbackApi api(service.baseUrl());
+        QCOMPARE(waitForTask(api.mine(key)).size(), 4);
+        QCOMPARE(waitForTask(api.uploadImage(key, "x", u"a.png"_qs)), 41);
+    }
+
     void imageAddressesCarryTheirQuery() {
         const ZelvanFeedbackApi api(u"https://service.example:8443/api///"_qs);
         const QUrl url(api.imageUrl(key, 3, 17, 0));

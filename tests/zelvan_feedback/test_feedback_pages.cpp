@@ -216,6 +216,22 @@ private Q_SLOTS:
         QCOMPARE(m_harness->findAll(u"zelvanTicketRow"_qs).size(), 4);
     }
 
+    // Without a service address every page fails at once with its failure stage; nothing hangs.
+    void noAddressFailsAtOnce() {
+        QVERIFY(start());
+        currentConfig.baseUrl.clear();
+        m_harness = std::make_unique<QmlHarness>();
+        QVERIFY(m_harness->load(settingsRow, QSize(480, 720), imports));
+        m_harness->click(m_harness->find(u"zelvanFeedbackNavRow"_qs));
+        QTRY_VERIFY(shown(m_harness->find(u"zelvanMailboxFailed"_qs)));
+        QVERIFY(openCompose());
+        modelOf(*m_harness, u"zelvanFeedbackPage"_qs)->setProperty("message", u"hello"_qs);
+        m_harness->click(m_harness->find(u"zelvanFeedbackSubmit"_qs));
+        QTRY_COMPARE(text(m_harness->find(u"zelvanFeedbackError"_qs)),
+                     u"Network unreachable, please try again"_qs);
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
     // A stalled older load that answers after a newer one is dropped.
     void olderAnswersDoNotReplaceNewerOnes() {
         QVERIFY(start());

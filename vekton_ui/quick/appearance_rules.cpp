@@ -13,6 +13,11 @@ VekBrightness brightness(bool dark) {
     return dark ? VekBrightness::dark : VekBrightness::light;
 }
 
+VekAppearance appearanceIn(const QVariant &value) {
+    return value.canConvert<VekAppearanceValue>() ? value.value<VekAppearanceValue>().value()
+                                                  : VekAppearance::defaults();
+}
+
 } // namespace
 
 VekAppearanceValue VekAppearanceValue::changed(const VekAppearance::Changes &changes) const {
@@ -56,12 +61,12 @@ VekAppearanceLabels VekAppearanceRules::labels(const QString &localeName) const 
     return VekAppearanceLabels::of(localeName.isEmpty() ? QLocale().name() : localeName);
 }
 
-VekTokens VekAppearanceRules::tokens(const VekAppearanceValue &appearance, bool dark) const {
-    return VekTokens::resolve(brightness(dark), appearance.value());
+VekTokens VekAppearanceRules::tokens(const QVariant &appearance, bool dark) const {
+    return VekTokens::resolve(brightness(dark), appearanceIn(appearance));
 }
 
-QColor VekAppearanceRules::bubbleAccent(const VekAppearanceValue &appearance, bool dark) const {
-    return VekSwatchRules::bubbleAccent(appearance.value(), brightness(dark)).value_or(QColor());
+QColor VekAppearanceRules::bubbleAccent(const QVariant &appearance, bool dark) const {
+    return VekSwatchRules::bubbleAccent(appearanceIn(appearance), brightness(dark)).value_or(QColor());
 }
 
 QString VekAppearanceRules::fontRowValue(int step, const QString &standard) const {

@@ -103,10 +103,12 @@ public:
     // default locale.
     Q_INVOKABLE VekAppearanceLabels labels(const QString &localeName) const;
     Q_INVOKABLE VekAppearanceValue defaultAppearance() const { return {}; }
+    // The appearance arguments are variants: QML hands an unset value over as garbage when the parameter is
+    // the gadget itself. Anything that is no appearance counts as the default one.
     // Resolved for one brightness whatever the theme on screen is (the mode cards show both).
-    Q_INVOKABLE VekTokens tokens(const VekAppearanceValue &appearance, bool dark) const;
+    Q_INVOKABLE VekTokens tokens(const QVariant &appearance, bool dark) const;
     // The readable bubble colour, invalid without one.
-    Q_INVOKABLE QColor bubbleAccent(const VekAppearanceValue &appearance, bool dark) const;
+    Q_INVOKABLE QColor bubbleAccent(const QVariant &appearance, bool dark) const;
     Q_INVOKABLE QString fontRowValue(int step, const QString &standard) const;
     // {value, increased, decreased} as the font-size control announces them.
     Q_INVOKABLE QVariantMap fontStepTexts(int step, const QString &standard) const;

@@ -18,6 +18,7 @@ VekPage {
 
     ZelvanAppearanceModel {
         id: model
+        objectName: "zelvanAppearanceModel"
         controller: page.controller
     }
 

@@ -58,9 +58,9 @@ bool ZelvanAppearanceModel::reduceMotion() const {
     return m_controller && m_controller->reduceMotion();
 }
 
-void ZelvanAppearanceModel::apply(const VekAppearanceValue &value) {
-    if (m_controller)
-        start(m_controller->apply(value.value()));
+void ZelvanAppearanceModel::apply(const QVariant &value) {
+    if (m_controller && value.canConvert<VekAppearanceValue>())
+        start(m_controller->apply(value.value<VekAppearanceValue>().value()));
 }
 
 void ZelvanAppearanceModel::setMode(int mode) {

@@ -37,7 +37,9 @@ public:
     bool boldText() const;
     bool reduceMotion() const;
 
-    Q_INVOKABLE void apply(const VekAppearanceValue &value);
+    // A variant, as QML hands an unset gadget argument over as garbage; anything but an appearance is
+    // ignored.
+    Q_INVOKABLE void apply(const QVariant &value);
     Q_INVOKABLE void setMode(int mode);
     Q_INVOKABLE void setFontStep(int step);
     Q_INVOKABLE void setBoldText(bool value);
