@@ -6,6 +6,7 @@
 #include "zelvan_scan/image_file_dialog.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -318,6 +319,12 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{u"Laptop"_qs, u"Trusted device"_qs, u"Phone"_qs}));
         QCOMPARE(subtitles, (QStringList{QString(24, u'c'), QString(24, u'b'), QString(24, u'a')}));
         QCOMPARE(values, QStringList(3, u"Remove"_qs));
+        // What a tap does is told to a screen reader too.
+        QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(
+            scene.find(u"trustedDeviceRow"_qs)->findChild<QQuickItem *>(u"vekNavRowTile"_qs));
+        QVERIFY(tile);
+        QCOMPARE(tile->text(QAccessible::Name), u"Laptop"_qs);
+        QCOMPARE(tile->text(QAccessible::Description), u"Remove"_qs);
 
         // Removed without asking; the others keep their order.
         scene.click(scene.findAll(u"trustedDeviceRow"_qs).at(1));
