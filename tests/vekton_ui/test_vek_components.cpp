@@ -376,6 +376,21 @@ private Q_SLOTS:
         QCOMPARE(harness->find(u"carded"_qs)->property("bare").toBool(), true);
     }
 
+    void aHiddenRowOfAGroupTakesNoDivider() {
+        QVERIFY(harness->load(uR"(
+            VekGroup {
+                objectName: "group"
+                width: parent.width
+                VekNavRow { icon: "A"; title: "First"; tap: function() {} }
+                VekNavRow { objectName: "hidden"; visible: false; icon: "B"; title: "Second" }
+                VekNavRow { icon: "C"; title: "Third" }
+            })"_qs));
+        QQuickItem *group = harness->find(u"group"_qs);
+        QCOMPARE(group->property("dividers").toList(), (QVariantList{-1.0, 72.0}));
+        harness->find(u"hidden"_qs)->setVisible(true);
+        QCOMPARE(group->property("dividers").toList(), (QVariantList{-1.0, 72.0, 72.0}));
+    }
+
     void navRowWithoutActionIgnoresTapsAndHidesChevron() {
         QVERIFY(harness->load(uR"(
             VekGroup {

@@ -46,7 +46,8 @@ Column {
             VekModeCard {
                 required property var modelData
                 objectName: "vek-mode-" + modelData.name
-                width: (parent.width - 24) / 3
+                // Teardown unparents the cards before it deletes them.
+                width: parent ? (parent.width - 24) / 3 : 0
                 mode: modelData.mode
                 label: modelData.label
                 appearance: root.appearance

@@ -10,6 +10,8 @@ Flickable {
     property string title
     property string message
     property alias action: actionHolder.data
+    // The height that shows everything without scrolling, for an empty state placed inside a list.
+    readonly property real naturalHeight: column.implicitHeight + 64
 
     contentHeight: Math.max(height, column.implicitHeight + 64)
     clip: true

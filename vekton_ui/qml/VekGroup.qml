@@ -1,7 +1,8 @@
 import QtQuick
 import VektonUi.Native
 
-// A card of grouped rows with inset dividers between them; spacers and dividers stand alone.
+// A card of grouped rows with inset dividers between them; spacers and dividers stand alone, and a hidden
+// row takes no divider.
 Item {
     id: root
 
@@ -9,7 +10,7 @@ Item {
     readonly property bool vekCardScope: true
     // Worked out again after each layout as well: a Repeater restacks the rows it makes without telling
     // the column's children list.
-    readonly property var dividers: layouts.count >= 0 ? VekRules.groupDividers(column.children) : []
+    readonly property var dividers: layouts.count >= 0 ? VekRules.groupDividers(column.visibleChildren) : []
 
     QtObject {
         id: layouts
@@ -28,7 +29,7 @@ Item {
             anchors.fill: parent
             anchors.margins: -overflow
             shadows: VekContext.tokens.shadowSmall
-            visible: column.children.length > 0
+            visible: column.visibleChildren.length > 0
         }
         VekSurface {
             anchors.fill: parent
@@ -49,7 +50,7 @@ Item {
                 objectName: "vekGroupDivider"
                 readonly property real inset: root.dividers[index]
                 // Looked up again with the dividers, after each layout: the row at an index can change.
-                readonly property Item row: index < root.dividers.length ? column.children[index] : null
+                readonly property Item row: index < root.dividers.length ? column.visibleChildren[index] : null
                 visible: inset >= 0
                 x: inset
                 y: row ? row.y : 0

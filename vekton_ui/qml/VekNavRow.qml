@@ -19,6 +19,8 @@ VekListItem {
         subtitle: root.subtitle
         tap: root.tap
         enabled: typeof root.tap === "function"
+        // A screen reader hears what the row shows beside its title ("Remove", a version, a name).
+        Accessible.description: root.value.length > 0 ? root.value : root.subtitle
         leading: VekIconBadge {
             icon: root.icon
             size: 34

@@ -34,7 +34,8 @@ VekListItem {
             // The switch shows the caller's value; a click only asks for the change.
             checkable: false
             palette.dark: Vek.scheme.primary
-            palette.midlight: VekContext.tokens.fillSoft
+            // The off track stands out from the surface in light and dark themes alike.
+            palette.midlight: VekRules.withAlpha(Vek.scheme.onSurface, 0.16)
             palette.light: VekContext.tokens.paper
             palette.mid: VekContext.tokens.hairline
             onClicked: root.toggle()

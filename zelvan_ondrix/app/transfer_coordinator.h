@@ -83,6 +83,7 @@ public:
     ~TransferCoordinator() override;
 
     // State read by the screens.
+    HostServices &services() const { return m_services; }
     const transfer::TransferSettings &settings() const { return *m_settings; }
     const QList<transfer::PeerDevice> &peers() const { return m_peers; }
     const QList<transfer::LanAddressInfo> &lanAddresses() const { return m_lanAddresses; }
