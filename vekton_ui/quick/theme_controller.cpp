@@ -44,11 +44,20 @@ void VekThemeController::setAppearance(const VekAppearance &appearance) {
     rebuild();
 }
 
+void VekThemeController::setTextOptions(double scale, bool bold) {
+    if (m_textScale == scale && m_boldText == bold)
+        return;
+    m_textScale = scale;
+    m_boldText = bold;
+    rebuild();
+}
+
 void VekThemeController::rebuild() {
     m_motion->stop();
     // A change during a change starts from what is on screen, so the colours never jump.
     m_from = m_shown;
-    m_target = VekTheme::build(m_appearance, m_dark ? VekBrightness::dark : VekBrightness::light);
+    m_target = VekTheme::build(m_appearance, m_dark ? VekBrightness::dark : VekBrightness::light)
+                   .withText(m_textScale, m_boldText);
     // Until a window shows the theme there is nothing to move from: the first theme an application sets
     // before its window appears is there at once.
     const QList<QWindow *> windows = QGuiApplication::topLevelWindows();

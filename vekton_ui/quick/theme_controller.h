@@ -20,6 +20,8 @@ class VekThemeController : public QObject {
     Q_PROPERTY(VekTheme theme READ theme NOTIFY themeChanged)
     Q_PROPERTY(VekTokens tokens READ tokens NOTIFY themeChanged)
     Q_PROPERTY(VekColorScheme scheme READ scheme NOTIFY themeChanged)
+    // The factor every type role is sized by; components that cap their text's growth divide by it.
+    Q_PROPERTY(double textScale READ textScale NOTIFY themeChanged)
 
 public:
     static VekThemeController *instance();
@@ -29,6 +31,10 @@ public:
     void setDark(bool dark);
     const VekAppearance &appearance() const { return m_appearance; }
     void setAppearance(const VekAppearance &appearance);
+    double textScale() const { return m_textScale; }
+    bool boldText() const { return m_boldText; }
+    // Sizes every type role by `scale` and makes all text at least bold when `bold` is set.
+    void setTextOptions(double scale, bool bold);
 
     // The theme on screen: the target, or a step between the previous theme and it while it changes.
     const VekTheme &theme() const { return m_shown; }
@@ -47,6 +53,8 @@ private:
 
     VekAppearance m_appearance = VekAppearance::defaults();
     bool m_dark = false;
+    double m_textScale = 1.0;
+    bool m_boldText = false;
     VekTheme m_from;
     VekTheme m_target;
     VekTheme m_shown;

@@ -71,3 +71,17 @@ VekTheme VekTheme::lerp(const VekTheme &other, double t) const {
         result.*color = VekColors::lerp(this->*color, other.*color, t);
     return result;
 }
+
+VekTheme VekTheme::withText(double scale, bool bold) const {
+    VekTheme result = *this;
+    for (VekTextStyle *style :
+         {&result.displayLarge, &result.displayMedium, &result.displaySmall, &result.headlineLarge,
+          &result.headlineMedium, &result.headlineSmall, &result.titleLarge, &result.titleMedium,
+          &result.titleSmall, &result.bodyLarge, &result.bodyMedium, &result.bodySmall, &result.labelLarge,
+          &result.labelMedium, &result.labelSmall}) {
+        style->size *= scale;
+        if (bold)
+            style->weight = std::max(style->weight, 700);
+    }
+    return result;
+}
