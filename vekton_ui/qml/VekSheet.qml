@@ -13,6 +13,8 @@ Popup {
     property real maxHeightFactor: 0
     property bool scrollable: false
     readonly property alias completion: completion
+    // The content made from the body, for a caller that hands it its data after opening.
+    readonly property alias bodyItem: loader.item
 
     function finish(value) {
         completion.answer(value)
@@ -22,7 +24,10 @@ Popup {
     objectName: "vekSheet"
     parent: Overlay.overlay
     modal: true
-    closePolicy: barrierDismissible ? (Popup.CloseOnPressOutside | Popup.CloseOnEscape) : Popup.NoAutoClose
+    // Esc always closes without an answer; a sheet that must be answered ignores taps outside it.
+    closePolicy: barrierDismissible ? (Popup.CloseOnPressOutside | Popup.CloseOnEscape) : Popup.CloseOnEscape
+    // Takes the keyboard focus, so that Tab reaches its content and Esc reaches it.
+    focus: true
     width: Math.min(540, parent ? parent.width : 540)
     height: {
         const natural = loader.implicitHeight + 28

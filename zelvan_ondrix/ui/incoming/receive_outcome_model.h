@@ -1,0 +1,60 @@
+#pragma once
+
+#include "zelvan_ondrix/ui/common/coordinator_view_model.h"
+
+#include <QTimer>
+
+namespace ondrix::ui {
+
+// The coordinator's receive-outcome notice as the completion card shows it. Each new notice (by id)
+// starts its own display time; when it runs out the notice is cleared, but only while it is still the
+// one on screen, so a timer never clears a newer notice.
+class ReceiveOutcomeModel : public CoordinatorViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool present READ present NOTIFY changed)
+    Q_PROPERTY(QString noticeId READ noticeId NOTIFY changed)
+    Q_PROPERTY(bool completed READ completed NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString detail READ detail NOTIFY changed)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
+    // The first saved file; empty when there is nothing to open.
+    Q_PROPERTY(QString openPath READ openPath NOTIFY changed)
+    // How long a notice stays, in milliseconds: 5 s; tests shorten it.
+    Q_PROPERTY(int lifetime READ lifetime WRITE setLifetime NOTIFY lifetimeChanged)
+
+public:
+    explicit ReceiveOutcomeModel(QObject *parent = nullptr);
+
+    bool present() const { return !m_noticeId.isEmpty(); }
+    const QString &noticeId() const { return m_noticeId; }
+    bool completed() const { return m_completed; }
+    const QString &title() const { return m_title; }
+    const QString &detail() const { return m_detail; }
+    const QString &fileName() const { return m_fileName; }
+    const QString &openPath() const { return m_openPath; }
+    int lifetime() const { return m_lifetime; }
+    void setLifetime(int milliseconds);
+
+    // Clears the notice shown, not one that has replaced it meanwhile.
+    Q_INVOKABLE void dismiss();
+    // Whether opening the file may run code, so that the user is asked first.
+    Q_INVOKABLE bool isRunnable(const QString &path) const;
+    Q_INVOKABLE void revealInFolder(const QString &path) const;
+
+Q_SIGNALS:
+    void changed();
+    void lifetimeChanged();
+
+protected:
+    void refresh() override;
+
+private:
+    QTimer m_timer;
+    int m_lifetime = 5000;
+    QString m_noticeId;
+    bool m_completed = false;
+    QString m_title, m_detail, m_fileName, m_openPath;
+};
+
+} // namespace ondrix::ui
