@@ -1,0 +1,174 @@
+#include "tests/zelvan_ondrix_program/x_display.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString windowTitle = u"ZelvanOndrix"_qs;
+constexpr quint32 keyUp = 0xff52;
+constexpr quint32 keyReturn = 0xff0d;
+constexpr int infoPort = 53317;
+
+// One run of the real program with a home folder of its own.
+class Program {
+public:
+    explicit Program(QStringList environment = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_qs, m_home.path());
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        // Leak reports would change the exit code that the tests read.
+        env.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
+        for (const QString &entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(ZELVAN_PROGRAM), {});
+    }
+    ~Program() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QProcess &process() { return m_process; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // Exit code, or -1 when it did not end in time or crashed.
+    int waitForExit(int milliseconds = 30000) {
+        if (!m_process.waitForFinished(milliseconds) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+// Trayer as the desktop's notification area, in the bottom-right corner away from the window.
+class Tray {
+public:
+    Tray() {
+        m_process.start(u"trayer"_qs,
+                        {u"--edge"_qs, u"bottom"_qs, u"--align"_qs, u"right"_qs, u"--widthtype"_qs,
+                         u"pixel"_qs, u"--width"_qs, u"32"_qs, u"--heighttype"_qs, u"pixel"_qs,
+                         u"--height"_qs, u"32"_qs, u"--SetDockType"_qs, u"false"_qs});
+    }
+    ~Tray() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+std::optional<xcb_window_t> waitForWindow(const XDisplay &x, const QString &name, int milliseconds = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        if (auto window = x.findViewable(name))
+            return window;
+        QTest::qWait(100);
+    }
+    return std::nullopt;
+}
+
+// The status of GET /api/localsend/v2/info on 127.0.0.1; 0 when nothing answers.
+int infoStatus() {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/localsend/v2/info"_qs.arg(infoPort)));
+    request.setTransferTimeout(5000);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    // The device's certificate is its own, self-signed.
+    reply->ignoreSslErrors();
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    finished.wait(10000);
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool listening() {
+    QTcpSocket socket;
+    socket.connectToHost(u"127.0.0.1"_qs, infoPort);
+    return socket.waitForConnected(2000);
+}
+
+QString screenshotPath(const QString &name) {
+    QDir().mkpath(QStringLiteral(ZELVAN_SCREENSHOTS));
+    return QDir(QStringLiteral(ZELVAN_SCREENSHOTS)).filePath(name);
+}
+
+} // namespace
+
+class TestProgramXvfb : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_x.connected(), "no X display: run under xvfb-run -a"); }
+
+    void windowOpensAtItsPlaceAndClosingWithoutTrayEndsTheProgram_data() {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("scale 1") << u"1"_qs << QRect(10, 10, 1280, 720);
+        QTest::newRow("scale 1.5") << u"1.5"_qs << QRect(15, 15, 1920, 1080);
+    }
+    void windowOpensAtItsPlaceAndClosingWithoutTrayEndsTheProgram() {
+        QFETCH(QString, scale);
+        QFETCH(QRect, expected);
+        QVERIFY(!m_x.hasSystemTray());
+        Program program({u"QT_SCALE_FACTOR="_qs + scale});
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(*window), expected, 10000);
+        // Time for the first screens to settle before the picture.
+        QTest::qWait(1500);
+        const QImage picture = m_x.grab(m_x.geometry(*window));
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.save(screenshotPath(u"program_window_scale_%1.png"_qs.arg(scale))));
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY(!listening());
+    }
+
+    void closingWithTrayHidesAndTheTrayMenuQuits() {
+        Tray tray;
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
+        Program program;
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const auto trayWindow = m_x.findViewable(u"trayer"_qs);
+        QVERIFY2(trayWindow, "trayer shows no window");
+
+        m_x.requestClose(*window);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+        QTest::qWait(500);
+        QVERIFY(program.running());
+        QCOMPARE(infoStatus(), 200);
+
+        // The icon fills the tray: its menu opens on the right button; the last item is "Quit".
+        m_x.click(m_x.geometry(*trayWindow).center(), 3);
+        QTest::qWait(1000);
+        QVERIFY(m_x.grab(QRect(1400, 900, 520, 300)).save(screenshotPath(u"program_tray_menu.png"_qs)));
+        m_x.key(keyUp);
+        m_x.key(keyReturn);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY(!listening());
+    }
+
+private:
+    XDisplay m_x;
+};
+
+QTEST_GUILESS_MAIN(TestProgramXvfb)
+#include "test_program_xvfb.moc"
