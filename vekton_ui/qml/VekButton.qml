@@ -21,6 +21,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
 
+    // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does.
+    activeFocusOnTab: interactive
+    Keys.onPressed: function(event) {
+        if (root.interactive && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            event.accepted = true
+            VekHaptics.tap()
+            root.press()
+        }
+    }
+
     TextMetrics {
         id: metrics
         text: root.label
@@ -63,5 +73,10 @@ Item {
                 maximumLineCount: 1
             }
         }
+    }
+    // Last, so that the controls' own children keep their order.
+    VekFocusRing {
+        visible: root.activeFocus
+        radius: 14
     }
 }

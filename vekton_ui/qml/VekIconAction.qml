@@ -16,6 +16,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
 
+    // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does.
+    activeFocusOnTab: typeof press === "function"
+    Keys.onPressed: function(event) {
+        if (typeof root.press === "function" && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            event.accepted = true
+            VekHaptics.tap()
+            root.press()
+        }
+    }
+
     VekPressable {
         anchors.fill: parent
         tap: root.press
@@ -34,6 +44,11 @@ Item {
     }
     VekToolTip {
         text: root.tooltip
-        visible: hover.hovered && text.length > 0
+        visible: (hover.hovered || root.activeFocus) && text.length > 0
+    }
+    // Last, so that the controls' own children keep their order.
+    VekFocusRing {
+        visible: root.activeFocus
+        radius: 22
     }
 }

@@ -19,6 +19,18 @@ Item {
     implicitHeight: Math.max(56, row.implicitHeight + 16)
     opacity: enabled ? 1 : 0.6
 
+    // Tab reaches it while it can act; Enter, Return and Space activate it as a tap does.
+    activeFocusOnTab: interactive && enabled
+    Keys.onPressed: function(event) {
+        if (root.interactive && root.enabled && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            event.accepted = true
+            VekHaptics.tap()
+            root.tap()
+        }
+    }
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+
     Rectangle {
         anchors.fill: parent
         color: Vek.theme.highlight
@@ -69,5 +81,10 @@ Item {
             VekHaptics.tap()
             root.tap()
         }
+    }
+    // Last, so that the controls' own children keep their order.
+    VekFocusRing {
+        visible: root.activeFocus
+        radius: 8
     }
 }

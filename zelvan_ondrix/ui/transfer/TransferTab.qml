@@ -186,34 +186,34 @@ VekPage {
     Component {
         id: sessionCard
         ActiveTransferCard {
-            readonly property var row: parent.model
-            incoming: row.incoming
-            title: row.title
-            subtitle: row.subtitle
-            fileName: row.fileName
-            progress: row.progress
-            amount: row.amount
-            rate: row.rate
-            bytes: row.bytes
-            curveKey: row.curveKey
-            curveLabel: row.curveLabel
-            sessionId: row.sessionId
+            readonly property var row: parent ? parent.model : null
+            incoming: row?.incoming ?? false
+            title: row?.title ?? ""
+            subtitle: row?.subtitle ?? ""
+            fileName: row?.fileName ?? ""
+            progress: row?.progress ?? 0
+            amount: row?.amount ?? ""
+            rate: row?.rate ?? ""
+            bytes: row?.bytes ?? 0
+            curveKey: row?.curveKey ?? ""
+            curveLabel: row?.curveLabel ?? ""
+            sessionId: row?.sessionId ?? ""
             cancel: function(id) { tab.transfers.cancel(id) }
         }
     }
     Component {
         id: batchCard
         MultiTargetSendCard {
-            readonly property var row: parent.model
-            title: row.title
-            subtitle: row.subtitle
-            progress: row.progress
-            amount: row.amount
-            rate: row.rate
-            bytes: row.bytes
-            curveKey: row.curveKey
-            curveLabel: row.curveLabel
-            targets: row.targets
+            readonly property var row: parent ? parent.model : null
+            title: row?.title ?? ""
+            subtitle: row?.subtitle ?? ""
+            progress: row?.progress ?? 0
+            amount: row?.amount ?? ""
+            rate: row?.rate ?? ""
+            bytes: row?.bytes ?? 0
+            curveKey: row?.curveKey ?? ""
+            curveLabel: row?.curveLabel ?? ""
+            targets: row?.targets ?? []
             cancel: function(id) { tab.transfers.cancel(id) }
         }
     }
@@ -379,17 +379,37 @@ VekPage {
             }
         }
     }
-    VekEmptyState {
+    // Nobody found yet: what to do about it, with the other ways to reach a device.
+    Column {
         objectName: "noPeers"
         visible: tab.peers.count === 0
-        width: parent.width
-        height: visible ? contentHeight : 0
-        interactive: false
-        icon: "\u25CE"
-        title: UiText.t("noPeersTitle")
-        message: UiText.t("noPeersMessage")
-        action: Flow {
-            width: Math.min(360, root.width - 64)
+        x: 32
+        width: parent.width - 64
+        height: visible ? implicitHeight : 0
+        topPadding: 16
+        bottomPadding: 16
+        spacing: 10
+        VekIconBadge {
+            anchors.horizontalCenter: parent.horizontalCenter
+            icon: "\u25CE"
+            size: 64
+        }
+        VekText {
+            width: parent.width
+            text: UiText.t("noPeersTitle")
+            role: Vek.theme.titleMedium
+            horizontalAlignment: Text.AlignHCenter
+        }
+        VekText {
+            width: parent.width
+            text: UiText.t("noPeersMessage")
+            color: VekContext.tokens.textSecondary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            elide: Text.ElideNone
+        }
+        Flow {
+            width: parent.width
             spacing: 8
             VekButton { objectName: "rescan"; label: UiText.t("rescan"); press: function() { tab.refreshDiscovery() } }
             VekButton {
