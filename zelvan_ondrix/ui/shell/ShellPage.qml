@@ -10,7 +10,7 @@ import ZelvanOndrix.Ui
 DropArea {
     id: page
 
-    required property TransferCoordinator coordinator
+    property TransferCoordinator coordinator: null
     readonly property alias shell: shell
 
     objectName: "shellPage"
@@ -72,7 +72,6 @@ DropArea {
         target: shell
         function onReceivedTextDue(text) {
             VekOverlays.showDialog(page, {
-                objectName: "receivedTextDialog",
                 title: shell.receivedTextTitle,
                 message: text,
                 actions: shell.receivedTextActions
