@@ -1,6 +1,7 @@
 #include "tests/zelvan_ondrix_program/x_display.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -138,6 +139,20 @@ private Q_SLOTS:
         m_x.requestClose(*window);
         QCOMPARE(program.waitForExit(), 0);
         QVERIFY(!listening());
+    }
+
+    // Without its application library beside it the program says why on standard error and ends with 1.
+    void missingApplicationLibraryEndsWithOne() {
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(u"zelvan_ondrix"_qs);
+        QVERIFY(QFile::copy(QStringLiteral(ZELVAN_PROGRAM), copy));
+        QProcess program;
+        program.start(copy, {});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().contains(
+            "zelvan_ondrix: the application library could not be loaded"));
+        QVERIFY(!m_x.findViewable(windowTitle));
     }
 
     void closingWithTrayHidesAndTheTrayMenuQuits() {
