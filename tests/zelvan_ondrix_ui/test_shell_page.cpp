@@ -1,12 +1,14 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
 #include "tests/support/test_files.h"
+#include "zelvan_ondrix/ui/shell/shell_view_model.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QMimeData>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -127,6 +129,50 @@ private Q_SLOTS:
         QVERIFY(device.coordinator->stagedItems().size() >= 3);
         QCOMPARE(shell->property("tabIndex").toInt(), 2);
         QVERIFY(!shell->property("dragging").toBool());
+    }
+
+    // Two requests at once get one sheet after the other; a text that arrives while the text dialog is open
+    // is shown once the dialog has closed, at the next change notification.
+    void sheetsAndTextDialogsComeOneAtATime() {
+        useLook(u"en"_qs, false);
+        Device first;
+        Device second;
+        Device receiver;
+        first.start();
+        second.start();
+        receiver.start();
+        ondrix::ui::ShellViewModel shell;
+        shell.setCoordinator(receiver.coordinator.get());
+        QSignalSpy sheets(&shell, &ondrix::ui::ShellViewModel::incomingSheetDue);
+        QSignalSpy texts(&shell, &ondrix::ui::ShellViewModel::receivedTextDue);
+
+        auto sendingFirst = sendUntilAsked(first, receiver, u"first text"_qs);
+        auto sendingSecond = sendUntilAsked(second, receiver, u"second text"_qs);
+        const QString firstId = receiver.coordinator->pendingRequests().at(0).id;
+        const QString secondId = receiver.coordinator->pendingRequests().at(1).id;
+        QTRY_COMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.at(0).at(0).toString(), firstId);
+        QTest::qWait(100);
+        QCOMPARE(sheets.size(), 1);
+
+        receiver.coordinator->respondToIncoming(firstId, true);
+        shell.incomingSheetClosed();
+        QTRY_VERIFY_WITH_TIMEOUT(sendingFirst->finished(), 10000);
+        QTRY_COMPARE(sheets.size(), 2);
+        QCOMPARE(sheets.at(1).at(0).toString(), secondId);
+        QTRY_COMPARE(texts.size(), 1);
+        QCOMPARE(texts.at(0).at(0).toString(), u"first text"_qs);
+
+        receiver.coordinator->respondToIncoming(secondId, true);
+        shell.incomingSheetClosed();
+        QTRY_VERIFY_WITH_TIMEOUT(sendingSecond->finished(), 10000);
+        QTest::qWait(100);
+        QCOMPARE(texts.size(), 1);
+        shell.receivedTextClosed(u"close"_qs);
+        // Any change notification after the dialog has closed shows the newest text.
+        receiver.coordinator->addTextItem(u"note"_qs);
+        QTRY_COMPARE(texts.size(), 2);
+        QCOMPARE(texts.at(1).at(0).toString(), u"second text"_qs);
     }
 
     void screenshots_data() {

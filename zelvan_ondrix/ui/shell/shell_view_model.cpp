@@ -62,12 +62,13 @@ void ShellViewModel::setTabIndex(int index) {
 }
 
 QVariantList ShellViewModel::destinations() const {
+    const QStringList labels = tabLabels();
     QVariantList list;
     for (int i = 0; i < tabCount; ++i) {
         const TabLook &look = tabLooks[i];
         list.append(QVariantMap{{u"icon"_qs, QString::fromUtf16(look.icon)},
                                 {u"selected"_qs, QString::fromUtf16(look.selectedIcon)},
-                                {u"label"_qs, tabLabels().at(i)},
+                                {u"label"_qs, labels.at(i)},
                                 {u"badge"_qs, i == TransferTab ? m_transferBadge : 0}});
     }
     return list;
