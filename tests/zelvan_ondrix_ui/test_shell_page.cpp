@@ -87,6 +87,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"receiveOutcomeCard"_qs), 5000);
         QTRY_VERIFY(scene.probe().entries.contains(u"haptic:confirm"_qs));
         QVERIFY(QFile::exists(receiver.saveDir() + u"/photo.jpg"_qs));
+        // The card has faded in.
+        QTest::qWait(400);
         scene.screenshot(u"shell_received_file"_qs);
 
         auto sendingText = sendUntilAsked(sender, receiver, u"see you at eight"_qs);
