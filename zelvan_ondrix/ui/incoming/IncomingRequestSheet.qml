@@ -67,7 +67,7 @@ ColumnLayout {
         }
         VekTag {
             objectName: "incomingFingerprint"
-            icon: "\u26BF"
+            icon: "\u2713"
             label: request.fingerprint
         }
     }

@@ -142,7 +142,7 @@ VekPage {
             Flow {
                 width: parent.width
                 spacing: 8
-                VekTag { objectName: "tlsTag"; icon: "\u26BF"; label: UiText.t("tlsTag") }
+                VekTag { objectName: "tlsTag"; icon: "\u2713"; label: UiText.t("tlsTag") }
                 VekTag { objectName: "fingerprintTag"; label: tab.fingerprintTag }
                 VekTag { objectName: "autoAcceptTag"; label: tab.autoAcceptTag }
             }
@@ -248,7 +248,7 @@ VekPage {
                     }
                     VekButton {
                         objectName: "stageClipboard"
-                        icon: "\u2398"
+                        icon: "\u2702"
                         label: UiText.t("clipboard")
                         variant: VekButtonVariant.Secondary
                         press: function() { tab.stageClipboard() }
@@ -462,7 +462,7 @@ VekPage {
                     VekTag {
                         anchors.verticalCenter: parent.verticalCenter
                         label: peer.kind
-                        icon: peer.https ? "\u26BF" : ""
+                        icon: peer.https ? "\u2713" : ""
                     }
                     VekSpinner {
                         anchors.verticalCenter: parent.verticalCenter
