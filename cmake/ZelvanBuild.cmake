@@ -41,16 +41,29 @@ function(zelvan_test name)
         TIMEOUT 300)
 endfunction()
 
-# zelvan_windows_syntax_test(<name> SOURCES ... QT_TARGETS ...)
+# zelvan_windows_syntax_test(<name> SOURCES ... QT_TARGETS ... [HEADER_FOLDERS ...])
 # Compiles the Windows branches of the given sources with the MinGW cross compiler, syntax only, against the
 # Qt headers of this machine, so that code behind Q_OS_WIN is checked although everything runs on Linux.
+# HEADER_FOLDERS names folders of header-only libraries among the Linux system headers (such as "nlohmann");
+# they are linked into a folder of their own, which keeps the rest of the Linux headers out of the search.
 function(zelvan_windows_syntax_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;QT_TARGETS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;QT_TARGETS;HEADER_FOLDERS" ${ARGN})
     find_program(ZELVAN_MINGW_CXX x86_64-w64-mingw32-g++ REQUIRED)
     set(includes "-I${PROJECT_SOURCE_DIR}")
+    # A target may name the Linux system headers' own folder, which must stay out of a Windows compile.
     foreach(target IN LISTS ARG_QT_TARGETS)
-        list(APPEND includes "-I$<JOIN:$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>")
+        set(folders "$<FILTER:$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>,EXCLUDE,^/usr/include/?$>")
+        list(APPEND includes "-I$<JOIN:${folders},$<SEMICOLON>-I>")
     endforeach()
+    if(ARG_HEADER_FOLDERS)
+        set(linked "${CMAKE_CURRENT_BINARY_DIR}/${name}_headers")
+        foreach(folder IN LISTS ARG_HEADER_FOLDERS)
+            find_path(header_root_${folder} ${folder} REQUIRED NO_CACHE)
+            file(MAKE_DIRECTORY "${linked}")
+            file(CREATE_LINK "${header_root_${folder}}/${folder}" "${linked}/${folder}" SYMBOLIC)
+        endforeach()
+        list(APPEND includes "-I${linked}")
+    endif()
     add_test(NAME ${name}
         COMMAND ${ZELVAN_MINGW_CXX} -std=c++20 -fsyntax-only -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII
                 -DQT_NO_KEYWORDS ${includes} ${ARG_SOURCES}

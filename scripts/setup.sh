@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
   qt6-image-formats-plugins
   fonts-noto-cjk
   g++-mingw-w64-x86-64
+  # the Windows programs' tests run under Wine on a virtual X display
+  wine64 xvfb xauth
   nodejs chromium
   # the receiving benchmark (bench/lan_bench/receive_bench.sh)
   curl jq openssl

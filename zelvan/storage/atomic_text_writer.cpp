@@ -5,8 +5,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
+#include "zelvan/storage/replace_file_win32.h"
 #else
 #include <cerrno>
 #include <cstdio>
@@ -36,15 +35,11 @@ void makeFolders(const QString &folder) {
     }
 }
 
+#ifndef Q_OS_WIN
 void syncToDisk(QFile &file) {
     if (!file.flush())
         fail(u"write"_qs, file.fileName(), file.errorString());
-#ifdef Q_OS_WIN
-    const bool synced = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
-#else
-    const bool synced = ::fsync(file.handle()) == 0;
-#endif
-    if (!synced)
+    if (::fsync(file.handle()) != 0)
         fail(u"sync"_qs, file.fileName(), qt_error_string());
 }
 
@@ -65,21 +60,12 @@ void writeTemporary(const QString &path, const QByteArray &bytes) {
 
 // Replaces `target` in one step; an existing target is never removed on its own.
 void replaceWith(const QString &temporary, const QString &target) {
-#ifdef Q_OS_WIN
-    const bool moved = MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(temporary).utf16()),
-                                   reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(target).utf16()),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    const bool moved =
-        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
-#endif
-    if (!moved)
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
         fail(u"rename"_qs, temporary, qt_error_string());
 }
 
-// Makes the rename itself durable. Windows' write-through move already is.
-void syncFolder([[maybe_unused]] const QString &folder) {
-#ifndef Q_OS_WIN
+// Makes the rename itself durable.
+void syncFolder(const QString &folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         fail(u"open folder"_qs, folder, qt_error_string());
@@ -88,8 +74,8 @@ void syncFolder([[maybe_unused]] const QString &folder) {
     ::close(fd);
     if (!synced)
         fail(u"sync folder"_qs, folder, qt_error_string(syncError));
-#endif
 }
+#endif
 
 } // namespace
 
@@ -100,8 +86,19 @@ ZelvanFileError::ZelvanFileError(const QString &step, const QString &path, const
 void writeTextAtomicNow(const QString &file, const QString &text,
                         const std::function<void()> &beforeReplace) {
     const QString folder = QFileInfo(file).path();
-    const QString temporary = file + u".tmp"_qs;
     makeFolders(folder);
+#ifdef Q_OS_WIN
+    // Windows' write-through move makes the rename durable without syncing the folder.
+    const QByteArray bytes = text.toUtf8();
+    const auto failure =
+        win32::replaceFileContent(QDir::toNativeSeparators(file).toStdWString(),
+                                  std::string_view(bytes.constData(), size_t(bytes.size())), beforeReplace);
+    if (failure)
+        fail(QString::fromStdString(failure->step),
+             QDir::fromNativeSeparators(QString::fromStdWString(failure->path)),
+             qt_error_string(int(failure->errorCode)));
+#else
+    const QString temporary = file + u".tmp"_qs;
     try {
         writeTemporary(temporary, text.toUtf8());
         if (beforeReplace)
@@ -112,6 +109,7 @@ void writeTextAtomicNow(const QString &file, const QString &text,
         throw;
     }
     syncFolder(folder);
+#endif
 }
 
 QCoro::Task<> writeTextAtomic(QString file, QString text) {

@@ -1,25 +1,43 @@
 #include "zelvan_ondrix/platform/platform_bridge.h"
 
-#include <QCoro/QCoroProcess>
-#include <QFileInfo>
-#include <QProcess>
-#include <QUrl>
 #include <stdexcept>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "zelvan_ondrix/file_manager/explorer_win32.h"
+
+#include <QCoro/QCoroSignal>
+#include <QWinEventNotifier>
+#else
 #include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroProcess>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
 #endif
 
 namespace ondrix {
 
 namespace {
 
-// Starts `program` with `arguments` as they are (no shell) and waits for it to end; its exit code and
-// output are the program's business.
-QCoro::Task<> runOpener(QString program, QStringList arguments) {
+#ifdef Q_OS_WIN
+// Starts explorer for `request` on `path` and waits, on the event loop, for it to end; its exit code is
+// explorer's business.
+QCoro::Task<> runExplorer(win32::ExplorerRequest request, QString path) {
+    const win32::StartedProcess process = win32::startExplorer(request, path.toStdWString());
+    if (!process)
+        throw std::runtime_error(
+            u"cannot start explorer: %1"_qs.arg(qt_error_string(int(process.errorCode()))).toStdString());
+    QWinEventNotifier ended(process.handle());
+    co_await qCoro(&ended, &QWinEventNotifier::activated);
+}
+#else
+// Starts the desktop's opener with `arguments` as they are (no shell) and waits for it to end; its exit code
+// and output are the opener's business.
+QCoro::Task<> runOpener(QStringList arguments) {
+    const QString program = u"xdg-open"_qs;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -31,7 +49,6 @@ QCoro::Task<> runOpener(QString program, QStringList arguments) {
     co_await qCoro(process).waitForFinished(-1);
 }
 
-#ifndef Q_OS_WIN
 // The file manager's own "show this item" call; false when no file manager on the session bus answers.
 QCoro::Task<bool> showItemOnSessionBus(const QString &path) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -47,35 +64,28 @@ QCoro::Task<bool> showItemOnSessionBus(const QString &path) {
 }
 #endif
 
-// The program that opens files and folders.
-QString fileManager() {
-#ifdef Q_OS_WIN
-    return u"explorer"_qs;
-#else
-    return u"xdg-open"_qs;
-#endif
-}
-
 } // namespace
 
 // Arguments are built before each co_await: GCC 12 mishandles temporaries inside a co_await expression.
 
 QCoro::Task<> PlatformBridge::openFile(QString path) {
-    QString program = fileManager();
+#ifdef Q_OS_WIN
+    co_await runExplorer(win32::ExplorerRequest::Open, std::move(path));
+#else
     QStringList arguments{path};
-    co_await runOpener(std::move(program), std::move(arguments));
+    co_await runOpener(std::move(arguments));
+#endif
 }
 
 QCoro::Task<> PlatformBridge::revealInFolder(QString path) {
 #ifdef Q_OS_WIN
-    QStringList arguments{u"/select,"_qs + path};
+    co_await runExplorer(win32::ExplorerRequest::Select, std::move(path));
 #else
     if (co_await showItemOnSessionBus(path))
         co_return;
     QStringList arguments{QFileInfo(path).absolutePath()};
+    co_await runOpener(std::move(arguments));
 #endif
-    QString program = fileManager();
-    co_await runOpener(std::move(program), std::move(arguments));
 }
 
 } // namespace ondrix

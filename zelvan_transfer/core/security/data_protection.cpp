@@ -4,27 +4,9 @@
 
 #ifdef Q_OS_WIN
 
-#include <windows.h>
-// dpapi.h needs the types that windows.h declares.
-#include <dpapi.h>
+#include "zelvan_transfer/core/security/data_protection_win32.h"
 
 namespace transfer {
-
-namespace {
-
-// Runs CryptProtectData or CryptUnprotectData over `input`; no value when the call fails.
-template <typename Call>
-std::optional<QByteArray> transformBlob(const QByteArray &input, Call call) {
-    DATA_BLOB in{DWORD(input.size()), reinterpret_cast<BYTE *>(const_cast<char *>(input.constData()))};
-    DATA_BLOB out{};
-    if (!call(&in, &out))
-        return std::nullopt;
-    QByteArray result(reinterpret_cast<const char *>(out.pbData), qsizetype(out.cbData));
-    LocalFree(out.pbData);
-    return result;
-}
-
-} // namespace
 
 UserDataProtection::UserDataProtection(QString keyFolder)
     : m_keyFolder(std::move(keyFolder)) {}
@@ -34,18 +16,19 @@ QString UserDataProtection::defaultKeyFolder() {
 }
 
 QByteArray UserDataProtection::seal(const QByteArray &clear) const {
-    const auto sealed = transformBlob(clear, [](DATA_BLOB *in, DATA_BLOB *out) {
-        return CryptProtectData(in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out);
-    });
+    const auto sealed =
+        win32::protectForCurrentUser(std::string_view(clear.constData(), size_t(clear.size())));
     if (!sealed)
         throw DataProtectionError("CryptProtectData failed");
-    return *sealed;
+    return QByteArray(sealed->data(), qsizetype(sealed->size()));
 }
 
 std::optional<QByteArray> UserDataProtection::unseal(const QByteArray &sealed) const {
-    return transformBlob(sealed, [](DATA_BLOB *in, DATA_BLOB *out) {
-        return CryptUnprotectData(in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out);
-    });
+    const auto clear =
+        win32::unprotectForCurrentUser(std::string_view(sealed.constData(), size_t(sealed.size())));
+    if (!clear)
+        return std::nullopt;
+    return QByteArray(clear->data(), qsizetype(clear->size()));
 }
 
 } // namespace transfer

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace ondrix {
+
+Q_DECLARE_LOGGING_CATEGORY(lcOndrixAgent)
+
+} // namespace ondrix
