@@ -19,7 +19,7 @@ DEBIAN_PACKAGES=(
   # the receiving benchmark (bench/lan_bench/receive_bench.sh)
   curl jq openssl
   # the program on a virtual display with a real notification area, in a network namespace of its own
-  xvfb xauth trayer libxcb1-dev libxcb-xtest0-dev iproute2 util-linux
+  trayer libxcb1-dev libxcb-xtest0-dev iproute2 util-linux
   # a person at the desk installs packages through it
   sudo
 )
