@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -16,6 +18,7 @@ namespace {
 const QString windowTitle = u"ZelvanOndrix"_qs;
 constexpr quint32 keyUp = 0xff52;
 constexpr quint32 keyReturn = 0xff0d;
+constexpr quint32 keyEscape = 0xff1b;
 constexpr int infoPort = 53317;
 
 // One run of the real program with a home folder of its own.
@@ -41,6 +44,7 @@ public:
     }
 
     QProcess &process() { return m_process; }
+    QString home() const { return m_home.path(); }
     bool running() const { return m_process.state() == QProcess::Running; }
     // Exit code, or -1 when it did not end in time or crashed.
     int waitForExit(int milliseconds = 30000) {
@@ -102,6 +106,39 @@ bool listening() {
     return socket.waitForConnected(2000);
 }
 
+// The middle of the incoming-request sheet's Accept button: the lowest long run of the accent colour, which
+// nothing else on the window has while the sheet's scrim darkens the page.
+std::optional<QPoint> acceptButton(const QImage &window) {
+    const QColor accent(0x56, 0x58, 0xE8);
+    for (int y = window.height() - 1; y >= window.height() / 3; --y) {
+        int run = 0;
+        for (int x = 0; x < window.width(); ++x) {
+            const QColor pixel = window.pixelColor(x, y);
+            const bool near = std::abs(pixel.red() - accent.red()) +
+                                  std::abs(pixel.green() - accent.green()) +
+                                  std::abs(pixel.blue() - accent.blue()) <
+                              24;
+            run = near ? run + 1 : 0;
+            if (run > 300)
+                return QPoint(x - run / 2, y - 20);
+        }
+    }
+    return std::nullopt;
+}
+
+// curl against the program's receiver on 127.0.0.1; the certificate is the device's own.
+QByteArray curl(const QStringList &arguments, int milliseconds = 60000) {
+    QProcess process;
+    process.start(u"curl"_qs, QStringList{u"-sk"_qs, u"--max-time"_qs, u"60"_qs} + arguments);
+    process.waitForFinished(milliseconds);
+    return process.readAllStandardOutput();
+}
+
+QByteArray historyText(const QString &home) {
+    QFile file(home + u"/.zelvan-ondrix/history.json"_qs);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString screenshotPath(const QString &name) {
     QDir().mkpath(QStringLiteral(ZELVAN_SCREENSHOTS));
     return QDir(QStringLiteral(ZELVAN_SCREENSHOTS)).filePath(name);
@@ -139,6 +176,88 @@ private Q_SLOTS:
         m_x.requestClose(*window);
         QCOMPARE(program.waitForExit(), 0);
         QVERIFY(!listening());
+    }
+
+    // A text and a file from a peer on 127.0.0.1, each accepted on the program's incoming-request sheet.
+    void receivesThroughTheSheet() {
+        Program program;
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const QString base = u"https://127.0.0.1:%1/api/localsend/v2"_qs.arg(infoPort);
+        const auto receive = [&](const QString &name, const QString &type, const QByteArray &content,
+                                 const QString &preview) {
+            QJsonObject file{{u"id"_qs, u"f"_qs},
+                             {u"fileName"_qs, name},
+                             {u"size"_qs, content.size()},
+                             {u"fileType"_qs, type}};
+            if (!preview.isEmpty())
+                file.insert(u"preview"_qs, preview);
+            const QJsonObject request{{u"info"_qs, QJsonObject{{u"alias"_qs, u"peer"_qs},
+                                                               {u"version"_qs, u"2.1"_qs},
+                                                               {u"deviceModel"_qs, u"linux"_qs},
+                                                               {u"deviceType"_qs, u"desktop"_qs},
+                                                               {u"fingerprint"_qs, u"peer-fingerprint"_qs},
+                                                               {u"port"_qs, 53318},
+                                                               {u"protocol"_qs, u"https"_qs},
+                                                               {u"download"_qs, false}}},
+                                      {u"files"_qs, QJsonObject{{u"f"_qs, file}}}};
+            QProcess prepare;
+            prepare.start(u"curl"_qs,
+                          {u"-sk"_qs, u"--max-time"_qs, u"60"_qs, u"-H"_qs,
+                           u"Content-Type: application/json"_qs, u"--data-binary"_qs,
+                           QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)),
+                           base + u"/prepare-upload"_qs});
+            std::optional<QPoint> accept;
+            QTRY_VERIFY_WITH_TIMEOUT((accept = acceptButton(m_x.grab(m_x.geometry(*window)))).has_value(),
+                                     20000);
+            QTest::qWait(500);
+            accept = acceptButton(m_x.grab(m_x.geometry(*window)));
+            QVERIFY(accept);
+            QVERIFY(
+                m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_sheet_%1.png"_qs.arg(name))));
+            m_x.click(m_x.geometry(*window).topLeft() + *accept, 1);
+            QVERIFY(prepare.waitForFinished(30000));
+            const QJsonObject answer = QJsonDocument::fromJson(prepare.readAllStandardOutput()).object();
+            // A text travels in its preview: once accepted there is nothing to upload.
+            if (!preview.isEmpty()) {
+                QVERIFY(answer.isEmpty());
+                return;
+            }
+            const QString session = answer.value(u"sessionId"_qs).toString();
+            const QString token = answer.value(u"files"_qs).toObject().value(u"f"_qs).toString();
+            QVERIFY2(!session.isEmpty(), "the request was not accepted");
+            QTemporaryDir folder;
+            QFile payload(folder.filePath(name));
+            QVERIFY(payload.open(QIODevice::WriteOnly));
+            payload.write(content);
+            payload.close();
+            const QByteArray status =
+                curl({u"-o"_qs, u"/dev/null"_qs, u"-w"_qs, u"%{http_code}"_qs, u"-X"_qs, u"POST"_qs, u"-T"_qs,
+                      payload.fileName(), u"-H"_qs, u"Content-Type: application/octet-stream"_qs,
+                      base + u"/upload?sessionId=%1&fileId=f&token=%2"_qs.arg(session, token)});
+            QCOMPARE(status, QByteArray("200"));
+        };
+
+        receive(u"note.txt"_qs, u"text/plain"_qs, "see you at eight", u"see you at eight"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        // The received-text dialog comes up after the next frame; closed with Esc.
+        QTest::qWait(1500);
+        QVERIFY(m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_received_text.png"_qs)));
+        m_x.key(keyEscape);
+        QTest::qWait(500);
+
+        receive(u"photo.jpg"_qs, u"image/jpeg"_qs, QByteArray(64 * 1024, 'x'), {});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program.home() + u"/Downloads/ZelVanOndrix/photo.jpg"_qs),
+                                 10000);
+        QTest::qWait(800);
+        QVERIFY(m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_received_file.png"_qs)));
+        QTRY_VERIFY_WITH_TIMEOUT(historyText(program.home()).contains("see you at eight"), 10000);
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
     }
 
     // Without its application library beside it the program says why on standard error and ends with 1.

@@ -107,6 +107,30 @@ private Q_SLOTS:
         QCOMPARE(shell->property("transferBadge").toInt(), 0);
     }
 
+    // A request that comes after the first sheet has been destroyed still gets a sheet with its content.
+    void aSheetAfterAnEarlierOneHasGoneShowsItsRequest() {
+        useLook(u"en"_qs, false);
+        Device sender;
+        Device receiver;
+        sender.start();
+        receiver.start();
+        UiScene scene;
+        QVERIFY(scene.loadScene(shellScene, QSize(1280, 720)));
+        scene.setCoordinator(u"shellPage"_qs, receiver.coordinator.get());
+        auto sendingText = sendUntilAsked(sender, receiver, u"see you at eight"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
+        QTest::qWait(300);
+        scene.click(scene.find(u"incomingAccept"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sendingText->finished(), 10000);
+        // The kit destroys a closed sheet after a second.
+        QTest::qWait(1500);
+        auto sendingAgain = sendUntilAsked(sender, receiver, u"second"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
+        scene.click(scene.find(u"incomingAccept"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sendingAgain->finished(), 10000);
+        QVERIFY(!sendingAgain->failure);
+    }
+
     // One folder and two files dropped while the History tab is shown: three items, and the tab stays.
     void droppedItemsAreStagedWhateverTabIsShown() {
         useLook(u"en"_qs, false);

@@ -165,12 +165,15 @@ void ShellViewModel::afterNextFrame(std::function<void()> step) {
         QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
         return;
     }
+    // Frames already queued before the first one runs the step must not run it again.
     auto link = std::make_shared<QMetaObject::Connection>();
+    auto pending = std::make_shared<std::function<void()>>(std::move(step));
     *link = connect(
         m_window, &QQuickWindow::frameSwapped, this,
-        [link, step = std::move(step)] {
+        [link, pending] {
             disconnect(*link);
-            step();
+            if (std::function<void()> run = std::exchange(*pending, nullptr))
+                run();
         },
         Qt::QueuedConnection);
     m_window->requestUpdate();
