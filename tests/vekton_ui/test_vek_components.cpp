@@ -690,6 +690,36 @@ private Q_SLOTS:
         QCOMPARE(sheet->property("visible").toBool(), expected.isEmpty());
     }
 
+    void aTapOnAnOverlayChoiceNeverReachesWhatLiesBeneath_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("dialog action") << u"VekOverlays.showDialog(page, { title: \"T\", actions: "
+                                          u"[{ label: \"Copy\", value: 1 }] }, report)"_qs
+                                       << u"vekDialogAction0"_qs;
+        QTest::newRow("action sheet choice")
+            << u"VekOverlays.showActionSheet(page, { title: \"T\", cancelLabel: \"Cancel\", "
+               u"actions: [{ value: 1, label: \"One\" }] }, report)"_qs
+            << u"vekSheetChoice0"_qs;
+        QTest::newRow("action sheet cancel")
+            << u"VekOverlays.showActionSheet(page, { title: \"T\", cancelLabel: \"Cancel\", "
+               u"actions: [{ value: 1, label: \"One\" }] }, report)"_qs
+            << u"vekSheetCancel"_qs;
+    }
+
+    void aTapOnAnOverlayChoiceNeverReachesWhatLiesBeneath() {
+        QFETCH(QString, open);
+        QFETCH(QString, choice);
+        // A button under every point of the window.
+        QVERIFY(openOnPage(open, uR"(
+            VekButton { anchors.fill: parent; label: "Beneath"; press: function() { probe.record("beneath") } })"_qs));
+        QTRY_VERIFY(harness->find(choice) && harness->find(choice)->isVisible());
+        QTest::qWait(300);
+        harness->click(harness->find(choice));
+        QTest::qWait(300);
+        QVERIFY(!harness->probe().entries.contains(u"beneath"_qs));
+        QVERIFY(!harness->probe().entries.filter(QRegularExpression(u"done|dismissed"_qs)).isEmpty());
+    }
+
     void dialogBodyScrollsAndActionsShareTheRow() {
         QVERIFY(openOnPage(uR"(
             VekOverlays.showDialog(page, { title: "Licence", message: "Long text. ".repeat(300),

@@ -10,8 +10,9 @@
 #include <memory>
 #include <optional>
 
-// A stand-in for the maker's service on 127.0.0.1: answers every request with the scripted reply and
-// records what it was sent. HTTP/1.1, plain or over TLS, one request per connection.
+// A stand-in for the maker's service on 127.0.0.1: answers each request with the reply queued or routed to
+// its path, else with the scripted reply, and records what it was sent. HTTP/1.1, plain or over TLS, one request per
+// connection.
 class FakeService {
 public:
     enum class Stall { none, beforeHead, afterHead };
@@ -57,6 +58,12 @@ public:
             .arg(m_server->serverPort());
     }
     void setReply(Reply reply) { m_reply = std::move(reply); }
+    // Answers requests whose target, without its query, is `path`.
+    void setRoute(const QByteArray &path, Reply reply) { m_routes.insert(path, std::move(reply)); }
+    // Answers the next request for `path` with `reply`, before its route; several wait in order.
+    void queueReply(const QByteArray &path, Reply reply) { m_queued[path].append(std::move(reply)); }
+    // Answers `path` with a JSON body of status 200.
+    void setRoute(const QByteArray &path, const QByteArray &json) { setRoute(path, Reply{.body = json}); }
     const QList<Request> &requests() const { return m_requests; }
 
 private:
@@ -81,27 +88,30 @@ private:
         request.body = buffer.mid(headEnd + 4, length);
         m_buffers.remove(&socket);
         m_requests << request;
-        answer(socket);
+        const QByteArray path = request.target.split('?').first();
+        QList<Reply> &queued = m_queued[path];
+        answer(socket, !queued.isEmpty() ? queued.takeFirst() : m_routes.value(path, m_reply));
     }
 
-    void answer(QTcpSocket &socket) const {
-        if (m_reply.stall == Stall::beforeHead)
+    static void answer(QTcpSocket &socket, const Reply &reply) {
+        if (reply.stall == Stall::beforeHead)
             return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_reply.status) +
-                          " Scripted\r\nContent-Type: " + m_reply.contentType + "\r\nConnection: close\r\n" +
-                          m_reply.extraHeaders;
-        if (m_reply.stall == Stall::afterHead) {
-            socket.write(head + "Content-Length: " + QByteArray::number(m_reply.body.size() + 1) +
-                         "\r\n\r\n");
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                          " Scripted\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n" +
+                          reply.extraHeaders;
+        if (reply.stall == Stall::afterHead) {
+            socket.write(head + "Content-Length: " + QByteArray::number(reply.body.size() + 1) + "\r\n\r\n");
             return;
         }
-        socket.write(head + "Content-Length: " + QByteArray::number(m_reply.body.size()) + "\r\n\r\n" +
-                     m_reply.body);
+        socket.write(head + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" +
+                     reply.body);
         socket.disconnectFromHost();
     }
 
     std::unique_ptr<QTcpServer> m_server;
     Reply m_reply;
+    QMap<QByteArray, Reply> m_routes;
+    QMap<QByteArray, QList<Reply>> m_queued;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
 };

@@ -2,6 +2,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "tests/zelvan_core/fake_service.h"
+#include "tests/zelvan_core/service_tls.h"
 #include "zelvan/core/api.h"
 #include "zelvan/core/api_error.h"
 
@@ -61,43 +62,6 @@ void checkScriptedReply(Call call) {
     compareOutcome(outcomeOf(call(api)), expected);
 }
 
-// The fake service's TLS identity: a self-signed certificate for 127.0.0.1.
-QSslConfiguration serviceIdentity() {
-    QFile certificate(QStringLiteral(ZELVAN_CORE_FIXTURES "/service-cert.pem"));
-    QFile key(QStringLiteral(ZELVAN_CORE_FIXTURES "/service-key.pem"));
-    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
-        qFatal("service fixtures missing");
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(certificate.readAll()));
-    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
-    return tls;
-}
-
-// Makes the calls trust `certificate` while the object lives.
-class TrustedCertificate {
-public:
-    explicit TrustedCertificate(const QSslCertificate &certificate)
-        : m_previous(QSslConfiguration::defaultConfiguration()) {
-        QSslConfiguration trusting = m_previous;
-        trusting.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustedCertificate() { QSslConfiguration::setDefaultConfiguration(m_previous); }
-
-private:
-    QSslConfiguration m_previous;
-};
-
-// Whether Qt's network thread (named "QNetworkAccessManager thread", cut to 15 bytes) still runs.
-bool networkThreadRuns() {
-    const QDir tasks(u"/proc/self/task"_qs);
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (test_files::read(tasks.filePath(task + u"/comm"_qs)).startsWith("QNetworkAccessM"))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -107,12 +71,9 @@ class TestZelvanApi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The calls' shared client ends with the application, but its network thread ends detached after it,
-    // closing connections and freeing its OpenSSL state while the process exits, when the leak check may
-    // already be looking. Ended here, while the application lives, nothing of it is left over.
     void cleanupTestCase() {
-        qDeleteAll(qApp->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
-        QTRY_VERIFY_WITH_TIMEOUT(!networkThreadRuns(), 30000);
+        service_tls::endNetworkClients();
+        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
     }
 
     void postUnwrapsTheEnvelope_data() {
@@ -257,14 +218,14 @@ private Q_SLOTS:
 
     // An untrusted certificate fails the call; a trusted https service cannot send it on to plain http.
     void tlsIsVerifiedAndNeverLeftForPlainHttp() {
-        const QSslConfiguration identity = serviceIdentity();
+        const QSslConfiguration identity = service_tls::serviceIdentity();
         FakeService untrusted(identity);
         untrusted.setReply({.body = R"({"code":1,"data":"secure"})"});
         ZelvanApi untrustedApi(untrusted.baseUrl());
         compareOutcome(outcomeOf(untrustedApi.post(u"/x"_qs, Json::object())), network);
         QVERIFY(untrusted.requests().isEmpty());
 
-        const TrustedCertificate trust(identity.localCertificate());
+        const service_tls::TrustedCertificate trust(identity.localCertificate());
         FakeService service(identity);
         service.setReply({.body = R"({"code":1,"data":"secure"})"});
         ZelvanApi api(service.baseUrl());

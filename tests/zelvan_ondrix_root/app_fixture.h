@@ -21,7 +21,6 @@ struct AppFixture {
         QByteArray appearance;
         QStringList preferredLocales{u"en-US"_qs};
         QLocale systemLocale{u"en_US"_qs};
-        bool dark = false;
     };
 
     QTemporaryDir home;
@@ -49,7 +48,6 @@ struct AppFixture {
         options.coordinator.hostName = u"desk"_qs;
         options.preferredLocales = setup.preferredLocales;
         options.systemLocale = setup.systemLocale;
-        options.systemIsDark = [dark = setup.dark] { return dark; };
         app = std::make_unique<ondrix::ZelVanOndrixApp>(
             std::move(start), std::make_unique<FakePlatform>(desktop), std::move(options));
     }

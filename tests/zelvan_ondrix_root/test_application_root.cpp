@@ -50,12 +50,11 @@ private Q_SLOTS:
 
     void kitFollowsTheAppearance() {
         AppFixture f(
-            {.appearance = "{\"mode\":\"system\",\"fontStep\":3,\"boldText\":true,\"reduceMotion\":true}",
-             .dark = true});
+            {.appearance = "{\"mode\":\"dark\",\"fontStep\":3,\"boldText\":true,\"reduceMotion\":true}"});
         VekThemeController *theme = VekThemeController::instance();
         QVERIFY(theme->dark());
         QCOMPARE(theme->textScale(), 1.25);
-        QCOMPARE(theme->target().labelSmall.weight, 700);
+        QCOMPARE(theme->theme().labelSmall.weight, 700);
         QVERIFY(VekMotion::instance()->animationsDisabled());
 
         waitForTask(f.app->appearance().setMode(ZelvanThemeMode::light));
@@ -64,7 +63,7 @@ private Q_SLOTS:
         waitForTask(f.app->appearance().setBoldText(false));
         waitForTask(f.app->appearance().setReduceMotion(false));
         QCOMPARE(theme->textScale(), 1.0);
-        QVERIFY(theme->target().labelSmall.weight < 700);
+        QVERIFY(theme->theme().labelSmall.weight < 700);
         QVERIFY(!VekMotion::instance()->animationsDisabled());
     }
 

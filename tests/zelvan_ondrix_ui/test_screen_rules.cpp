@@ -1,15 +1,20 @@
+#include "tests/support/coordinator_device.h"
 #include "zelvan_ondrix/ui/common/file_type_icon.h"
+#include "zelvan_ondrix/ui/common/keyed_list_model.h"
 #include "zelvan_ondrix/ui/common/qr_code_item.h"
 #include "zelvan_ondrix/ui/common/runnable_file.h"
 #include "zelvan_ondrix/ui/curve/speed_curve_painter.h"
 #include "zelvan_ondrix/ui/curve/speed_curve_sampler.h"
+#include "zelvan_ondrix/ui/transfer/active_transfers_model.h"
+#include "zelvan_ondrix/ui/transfer/transfer_tab_model.h"
 #include "zelvan_scan/zelvan_scan.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +38,52 @@ QList<int> curveRows(const QImage &image, int x, QRgb line) {
         if (image.pixel(x, y) == line)
             rows << y;
     return rows;
+}
+
+// Counts the changes a list model announces.
+struct ModelChanges {
+    explicit ModelChanges(QAbstractItemModel *model)
+        : inserted(model, &QAbstractItemModel::rowsInserted)
+        , removed(model, &QAbstractItemModel::rowsRemoved)
+        , moved(model, &QAbstractItemModel::rowsMoved)
+        , changed(model, &QAbstractItemModel::dataChanged)
+        , reset(model, &QAbstractItemModel::modelReset) {}
+    int total() const {
+        return int(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size());
+    }
+    QSignalSpy inserted, removed, moved, changed, reset;
+};
+
+QStringList keysOf(const KeyedListModel &model) {
+    QStringList keys;
+    for (const KeyedListModel::Row &row : model.rows())
+        keys << row.key;
+    return keys;
+}
+
+QList<KeyedListModel::Row> rowsOf(const QStringList &keys, const QString &value = u"v"_qs) {
+    QList<KeyedListModel::Row> rows;
+    for (const QString &key : keys)
+        rows.append({key, {value + key}});
+    return rows;
+}
+
+transfer::TransferSession sessionAt(const QString &id, const transfer::PeerDevice &peer, qint64 done) {
+    using namespace transfer;
+    OrderedMap<TransferFileMeta> files;
+    files.insert(u"f"_qs, TransferFileMeta({.id = u"f"_qs, .fileName = u"big.bin"_qs, .size = 1000000}));
+    OrderedMap<FileTransferProgress> progress;
+    progress.insert(u"f"_qs, FileTransferProgress({.fileId = u"f"_qs,
+                                                   .totalBytes = 1000000,
+                                                   .transferredBytes = done,
+                                                   .state = FileTransferState::transferring}));
+    return TransferSession({.sessionId = id,
+                            .direction = TransferDirection::receive,
+                            .peer = peer,
+                            .status = TransferStatus::transferring,
+                            .files = files,
+                            .progressByFile = progress,
+                            .startedAt = QDateTime::currentDateTimeUtc()});
 }
 
 } // namespace
@@ -154,6 +205,53 @@ private Q_SLOTS:
         QCOMPARE(ZelvanScan::decodeQrBytes(png), std::optional<QString>(link));
     }
 
+    void listUpdatesBecomeRowChanges() {
+        KeyedListModel model({"value"});
+        ModelChanges changes(&model);
+        model.update(rowsOf({u"a"_qs, u"b"_qs, u"c"_qs}));
+        QCOMPARE(changes.inserted.size(), 3);
+        model.update(rowsOf({u"a"_qs, u"b"_qs, u"c"_qs}));
+        QCOMPARE(changes.total(), 3);
+        model.update(rowsOf({u"c"_qs, u"a"_qs, u"d"_qs}));
+        QCOMPARE(keysOf(model), (QStringList{u"c"_qs, u"a"_qs, u"d"_qs}));
+        QCOMPARE(changes.moved.size(), 1);
+        QCOMPARE(changes.removed.size(), 1);
+        QCOMPARE(changes.inserted.size(), 4);
+        QList<KeyedListModel::Row> changed = rowsOf({u"c"_qs, u"a"_qs, u"d"_qs});
+        changed[1].values = {u"new"_qs};
+        model.update(changed);
+        QCOMPARE(changes.changed.size(), 1);
+        QCOMPARE(changes.changed.first().at(0).value<QModelIndex>().row(), 1);
+        QCOMPARE(model.value(1, "value").toString(), u"new"_qs);
+        QCOMPARE(changes.reset.size(), 0);
+    }
+
+    void aProgressTickChangesOneCardAndNoStagedRow() {
+        coordinator_device::Device device;
+        coordinator_device::Device other;
+        device.start();
+        other.start();
+        TransferTabModel tab;
+        tab.setCoordinator(device.coordinator.get());
+        for (int i = 0; i < 500; ++i)
+            device.coordinator->addTextItem(u"item %1"_qs.arg(i));
+        const transfer::PeerDevice peer = other.asPeer();
+        device.coordinator->upsertSession(sessionAt(u"one"_qs, peer, 0));
+        device.coordinator->upsertSession(sessionAt(u"two"_qs, peer, 0));
+        QCOMPARE(tab.transfers()->count(), 2);
+        QCOMPARE(tab.staged()->count(), TransferTabModel::shownStaged);
+        ModelChanges staged(tab.staged());
+        ModelChanges peers(tab.peers());
+        ModelChanges cards(tab.transfers());
+        for (int tick = 1; tick <= 10; ++tick)
+            device.coordinator->upsertSession(sessionAt(u"two"_qs, peer, tick * 1000));
+        QCOMPARE(staged.total(), 0);
+        QCOMPARE(peers.total(), 0);
+        QCOMPARE(cards.total(), 10);
+        for (const QList<QVariant> &change : cards.changed)
+            QCOMPARE(change.at(0).value<QModelIndex>().row(), 1);
+    }
+
     void runnableFilesAreRecognised() {
         QVERIFY(isRunnableFile(u"/tmp/setup.EXE"_qs));
         QVERIFY(isRunnableFile(u"/tmp/install.sh"_qs));
@@ -171,7 +269,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestScreenRules test;
     return QTest::qExec(&test, argc, argv);
 }

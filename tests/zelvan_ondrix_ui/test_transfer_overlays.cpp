@@ -1,11 +1,13 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
 #include "tests/support/test_files.h"
+#include "zelvan_ondrix/ui/common/display_timer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QQuickItem>
 #include <QTest>
+#include <list>
 
 using namespace coordinator_device;
 
@@ -33,6 +35,89 @@ QString textOf(UiScene &scene, const QString &name) {
     QQuickItem *item = scene.find(name);
     return item ? item->property("text").toString() : QString();
 }
+
+// The display timers on a clock the test moves: `advance` fires every timer that has come due.
+class FakeTimers {
+public:
+    FakeTimers() {
+        ondrix::ui::DisplayTimer::setFactoryForTesting([this] { return std::make_unique<Timer>(*this); });
+    }
+    ~FakeTimers() { ondrix::ui::DisplayTimer::setFactoryForTesting({}); }
+
+    void advance(std::chrono::milliseconds by) {
+        now += by;
+        for (const auto &entry : entries) {
+            if (entry->active && entry->due <= now) {
+                entry->active = false;
+                entry->fire();
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        std::chrono::milliseconds due{};
+        std::function<void()> fire;
+        bool active = false;
+    };
+    class Timer final : public ondrix::ui::DisplayTimer {
+    public:
+        explicit Timer(FakeTimers &clock)
+            : m_clock(clock)
+            , m_entry(std::make_shared<Entry>()) {
+            clock.entries.push_back(m_entry);
+        }
+        void start(std::chrono::milliseconds after, std::function<void()> fire) override {
+            *m_entry = {m_clock.now + after, std::move(fire), true};
+        }
+        void stop() override { m_entry->active = false; }
+
+    private:
+        FakeTimers &m_clock;
+        std::shared_ptr<Entry> m_entry;
+    };
+
+    std::chrono::milliseconds now{};
+    std::list<std::shared_ptr<Entry>> entries;
+};
+
+// A receiver that accepts everything, with the completion overlay on screen and its timers on a fake clock,
+// and a sender whose files it receives.
+class ReceivingScene {
+public:
+    ReceivingScene() {
+        sender.start();
+        receiver.start();
+        receiver.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        QDir().mkpath(folder());
+    }
+    bool open() {
+        if (!scene.loadScene(page))
+            return false;
+        scene.setCoordinator(u"overlay"_qs, receiver.coordinator.get());
+        return true;
+    }
+    QString folder() const { return sender.home() + u"/out"_qs; }
+    // Writes each file (name -> content) in the sender's folder and sends them all; true when the send
+    // completed.
+    bool receive(const QList<std::pair<QString, QByteArray>> &files) {
+        QStringList paths;
+        for (const auto &[name, content] : files) {
+            test_files::write(folder() + u'/' + name, content);
+            paths << folder() + u'/' + name;
+        }
+        waitForTask(sender.coordinator->addFilesFromPaths(paths));
+        const auto sending =
+            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        return QTest::qWaitFor([&] { return sending->finished(); }, 10000) && sending->value &&
+               sending->value->status() == TransferStatus::completed;
+    }
+
+    FakeTimers clock;
+    Device sender;
+    Device receiver;
+    UiScene scene;
+};
 
 } // namespace
 
@@ -78,6 +163,40 @@ private Q_SLOTS:
         QCOMPARE(sending->value->status(), TransferStatus::completed);
     }
 
+    void eightFilesShowFiveRowsAndTheirCount() {
+        Device sender;
+        Device receiver;
+        sender.start();
+        receiver.start();
+        const QString folder = sender.home() + u"/many"_qs;
+        QDir().mkpath(folder);
+        QStringList paths;
+        for (int i = 1; i <= 8; ++i) {
+            paths << folder + u"/photo-%1.jpg"_qs.arg(i);
+            test_files::write(paths.last(), QByteArray(1024 * i, 'x'));
+        }
+        waitForTask(sender.coordinator->addFilesFromPaths(paths));
+        const auto sending =
+            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.coordinator->pendingRequests().size(), 1, 10000);
+
+        UiScene scene;
+        QVERIFY(scene.loadScene(page));
+        scene.call("openSheet", {QVariant::fromValue(receiver.coordinator.get()),
+                                 receiver.coordinator->pendingIncoming()->id});
+        QTRY_VERIFY(scene.find(u"incomingAccept"_qs) && scene.find(u"incomingAccept"_qs)->isVisible());
+        QCOMPARE(textOf(scene, u"incomingSummary"_qs), u"8 items · 36.0 KB"_qs);
+        QCOMPARE(scene.findAll(u"incomingFileRow"_qs).size(), 5);
+        QCOMPARE(textOf(scene, u"incomingMoreFiles"_qs), u"8 files total"_qs);
+        QVERIFY(!scene.find(u"incomingPreview"_qs)->isVisible());
+        QCOMPARE(scene.find(u"incomingFingerprint"_qs)->property("label").toString(),
+                 sender.coordinator->selfDevice()->fingerprint().left(16));
+        QTest::qWait(400);
+        scene.screenshot(u"incoming-sheet-eight-files"_qs);
+        receiver.coordinator->respondToIncoming(receiver.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+    }
+
     void escClosesWithoutAnAnswerAndAnExpiredRequestClosesItsSheet() {
         Device sender;
         Device receiver(1500ms);
@@ -101,53 +220,89 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
     }
 
-    void aNewNoticeGetsItsOwnTimeAndAnOldTimerNeverClearsIt() {
+    void theSheetIsAnsweredFromTheKeyboard() {
         Device sender;
         Device receiver;
         sender.start();
         receiver.start();
-        receiver.setSettings({.autoAcceptMode = AutoAcceptMode::all});
-
+        const auto sending = sendUntilAsked(sender, receiver, u"by keys"_qs);
         UiScene scene;
         QVERIFY(scene.loadScene(page));
-        QQuickItem *overlay = scene.find(u"overlay"_qs);
-        QObject *model = overlay->property("model").value<QObject *>();
-        model->setProperty("lifetime", 2000);
-        scene.setCoordinator(u"overlay"_qs, receiver.coordinator.get());
+        scene.call("openSheet", {QVariant::fromValue(receiver.coordinator.get()),
+                                 receiver.coordinator->pendingIncoming()->id});
+        QTRY_VERIFY(scene.find(u"incomingAccept"_qs) && scene.find(u"incomingAccept"_qs)->isVisible());
+        QTest::qWait(300);
+        QStringList order;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(scene.window(), Qt::Key_Tab);
+            order << scene.window()->activeFocusItem()->objectName();
+        }
+        QVERIFY2(order.contains(u"incomingDecline"_qs), qPrintable(order.join(u' ')));
+        while (scene.window()->activeFocusItem()->objectName() != u"incomingDecline"_qs)
+            QTest::keyClick(scene.window(), Qt::Key_Tab);
+        QTest::keyClick(scene.window(), Qt::Key_Return);
+        QTRY_COMPARE(scene.probe().entries.filter(u"closed:"_qs), QStringList{u"closed:decline"_qs});
+        QVERIFY(scene.probe().entries.contains(u"haptic:warn"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), TransferStatus::rejected);
+    }
 
-        const QString folder = sender.home() + u"/out"_qs;
-        QDir().mkpath(folder);
-        test_files::write(folder + u"/a.txt"_qs, "abcd");
-        test_files::write(folder + u"/b.txt"_qs, "efgh");
-        test_files::write(folder + u"/c.txt"_qs, "ijkl");
-        waitForTask(sender.coordinator->addFilesFromPaths(
-            {folder + u"/a.txt"_qs, folder + u"/b.txt"_qs, folder + u"/c.txt"_qs}));
-        const auto first =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-        QTRY_VERIFY_WITH_TIMEOUT(first->finished(), 10000);
-        QVERIFY(!first->failure);
-        QCOMPARE(first->value->status(), TransferStatus::completed);
+    void aNewNoticeGetsItsOwnTimeAndAnOldTimerNeverClearsIt() {
+        ReceivingScene receiving;
+        QVERIFY(receiving.open());
+        UiScene &scene = receiving.scene;
+        const Device &receiver = receiving.receiver;
+        // Files of their own content: the receiver keeps its partial files by content.
+        QVERIFY(
+            receiving.receive({{u"a.txt"_qs, "a.txt!"}, {u"b.txt"_qs, "b.txt!"}, {u"c.txt"_qs, "c.txt!"}}));
         QTRY_VERIFY(scene.find(u"receiveOutcomeCard"_qs)->isVisible());
         QCOMPARE(textOf(scene, u"receiveOutcomeTitle"_qs), u"Received"_qs);
-        QCOMPARE(textOf(scene, u"receiveOutcomeDetail"_qs), u"studio · 3 items · 12 B"_qs);
+        QCOMPARE(textOf(scene, u"receiveOutcomeDetail"_qs), u"studio · 3 items · 18 B"_qs);
         QCOMPARE(textOf(scene, u"receiveOutcomeFile"_qs), u"a.txt"_qs);
-        const QString firstId = model->property("noticeId").toString();
+        const QString first = receiver.coordinator->receiveOutcome()->id();
 
-        // The second notice arrives while the first one's time runs; it keeps its full time.
-        QTest::qWait(1000);
-        test_files::write(folder + u"/d.txt"_qs, "mnop");
-        waitForTask(sender.coordinator->addFilesFromPaths({folder + u"/d.txt"_qs}));
-        const auto second =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-        QTRY_VERIFY_WITH_TIMEOUT(model->property("noticeId").toString() != firstId, 10000);
-        const QString secondId = model->property("noticeId").toString();
-        QVERIFY(!secondId.isEmpty());
-        // Past the end of the first notice's time.
-        QTest::qWait(1200);
-        QCOMPARE(model->property("noticeId").toString(), secondId);
+        // A second receive 3 s later replaces the card and keeps it for 5 s from its own arrival.
+        receiving.clock.advance(3s);
+        QVERIFY(receiving.receive({{u"d.txt"_qs, "d.txt!"}}));
+        QTRY_VERIFY(receiver.coordinator->receiveOutcome()->id() != first);
+        receiving.clock.advance(2500ms);
         QVERIFY(receiver.coordinator->receiveOutcome());
-        QTRY_VERIFY_WITH_TIMEOUT(!receiver.coordinator->receiveOutcome(), 3000);
-        QVERIFY(!scene.find(u"receiveOutcomeCard"_qs)->isVisible());
+        QVERIFY(scene.find(u"receiveOutcomeCard"_qs)->isVisible());
+        receiving.clock.advance(2400ms);
+        QVERIFY(receiver.coordinator->receiveOutcome());
+        receiving.clock.advance(100ms);
+        QVERIFY(!receiver.coordinator->receiveOutcome());
+        QTRY_VERIFY(!scene.find(u"receiveOutcomeCard"_qs)->isVisible());
+    }
+
+    void dismissingClearsTheNoticeAndOpenAsksFirstForAProgram() {
+        ReceivingScene receiving;
+        QVERIFY(receiving.open());
+        UiScene &scene = receiving.scene;
+        const Device &receiver = receiving.receiver;
+        QVERIFY(receiving.receive({{u"setup.exe"_qs, "MZ"}}));
+        QTRY_VERIFY(scene.find(u"receiveOutcomeOpen"_qs) &&
+                    scene.find(u"receiveOutcomeOpen"_qs)->isVisible());
+        QTest::qWait(300);
+
+        // A program is not opened at once: the user is asked, and may cancel.
+        scene.click(scene.find(u"receiveOutcomeOpen"_qs));
+        QTRY_VERIFY(scene.find(u"vekDialogAction0"_qs) && scene.find(u"vekDialogAction0"_qs)->isVisible());
+        QTest::qWait(300);
+        scene.click(scene.find(u"vekDialogAction0"_qs));
+        QTest::qWait(300);
+        QVERIFY(scene.probe().entries.filter(u"open:"_qs).isEmpty());
+        scene.click(scene.find(u"receiveOutcomeOpen"_qs));
+        QTRY_VERIFY(scene.find(u"vekDialogAction1"_qs) && scene.find(u"vekDialogAction1"_qs)->isVisible());
+        QTest::qWait(300);
+        scene.click(scene.find(u"vekDialogAction1"_qs));
+        QTRY_COMPARE(scene.probe().entries.filter(u"open:"_qs).size(), 1);
+        QVERIFY(scene.probe().entries.filter(u"open:"_qs).first().endsWith(u"/setup.exe"_qs));
+
+        QTest::qWait(300);
+        scene.click(scene.find(u"receiveOutcomeDismiss"_qs));
+        QVERIFY(!receiver.coordinator->receiveOutcome());
+        QTRY_VERIFY(!scene.find(u"receiveOutcomeCard"_qs)->isVisible());
     }
 };
 

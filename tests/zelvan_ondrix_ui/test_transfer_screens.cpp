@@ -53,6 +53,10 @@ TransferSession runningSession(const QString &id, TransferDirection direction, c
                             .etaSeconds = 5});
 }
 
+QString textOf(QQuickItem *item) {
+    return item ? item->property("text").toString() : QString();
+}
+
 } // namespace
 
 class TestTransferScreens : public QObject {
@@ -110,6 +114,16 @@ private Q_SLOTS:
         QTest::qWait(300);
         scene.screenshot(u"transfer-staged-"_qs + look);
 
+        // Multi-select mode with one of the two devices picked.
+        scene.click(scene.find(u"toggleMultiSelect"_qs));
+        scene.click(scene.find(u"peerRow"_qs));
+        QTRY_VERIFY(scene.find(u"sendParallel"_qs)->isVisible());
+        scene.find(u"tab"_qs)->setProperty("dragging", true);
+        QTest::qWait(300);
+        scene.screenshot(u"transfer-multiselect-"_qs + look);
+        scene.find(u"tab"_qs)->setProperty("dragging", false);
+        scene.click(scene.find(u"toggleMultiSelect"_qs));
+
         // Running transfers, each with a curve that has had time to draw a few samples.
         const PeerDevice from = laptop.asPeer();
         const PeerDevice to = phone.asPeer();
@@ -122,6 +136,28 @@ private Q_SLOTS:
         }
         QVERIFY(scene.find(u"liveSpeedCurve"_qs)->property("sampleCount").toInt() >= 3);
         scene.screenshot(u"transfer-running-"_qs + look);
+
+        // A send to two devices: one has taken it, the other still asks its user.
+        for (const QString &id : {u"in-1"_qs, u"out-1"_qs})
+            device.coordinator->cancelSession(id);
+        laptop.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        const auto broadcast =
+            inBackground(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
+        QTRY_COMPARE_WITH_TIMEOUT(phone.coordinator->pendingRequests().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(scene.find(u"batchSubtitle"_qs)).startsWith(u"1/2"_qs), 10000);
+        QTest::qWait(1200);
+        scene.screenshot(u"transfer-broadcast-"_qs + look);
+        phone.coordinator->respondToIncoming(phone.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(broadcast->finished(), 10000);
+        laptop.setSettings({.autoAcceptMode = AutoAcceptMode::trustedOnly});
+
+        // The own pairing code.
+        scene.click(scene.find(u"myQrAction"_qs));
+        QTRY_VERIFY(scene.find(u"qrCode"_qs) && scene.find(u"qrCode"_qs)->isVisible());
+        QTest::qWait(500);
+        scene.screenshot(u"own-qr-"_qs + look);
+        QTest::keyClick(scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!scene.find(u"qrCode"_qs) || !scene.find(u"qrCode"_qs)->isVisible());
 
         // The incoming-request sheet over the tab.
         const auto asking = sendUntilAsked(laptop, device, u"今晚七点见 See you at seven"_qs);

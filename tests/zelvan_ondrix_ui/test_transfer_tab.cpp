@@ -1,7 +1,14 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/test_files.h"
+#include "zelvan_ondrix/ui/common/desktop_services.h"
+#include "zelvan_ondrix/ui/common/qr_code_item.h"
+#include "zelvan_scan/image_file_dialog.h"
+#include "zelvan_transfer/core/pairing/share_target.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTest>
 
@@ -38,11 +45,51 @@ void answerPrompt(UiScene &scene, const QString &text) {
     scene.click(scene.find(u"vekDialogAction1"_qs));
 }
 
+// Loads the tab with the device's coordinator.
+bool openTab(UiScene &scene, Device &device, QSize size = QSize(600, 1400)) {
+    if (!scene.loadScene(tabScene, size))
+        return false;
+    scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+    return true;
+}
+
 void addPeer(Device &device, Device &peer) {
     const auto found = waitForTask(
         device.coordinator->probeAndAddPeer(u"127.0.0.1:%1"_qs.arg(peer.coordinator->selfDevice()->port())));
     QVERIFY(found.has_value());
 }
+
+// The desktop as a test wants it: chosen files, a clipboard, and a picture that holds a QR code of `qrText`.
+class FakeDesktop : public ondrix::ui::DesktopServices, public ZelvanImageFileDialog {
+public:
+    FakeDesktop() { ondrix::ui::DesktopServices::setCurrent(this); }
+    ~FakeDesktop() override { ondrix::ui::DesktopServices::setCurrent(nullptr); }
+
+    QCoro::Task<QStringList> pickFiles() override { co_return files; }
+    QCoro::Task<std::optional<QString>> pickFolder() override { co_return std::nullopt; }
+    QString clipboardText() const override { return clipboard; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    ZelvanImageFileDialog &imageDialog() override { return *this; }
+    QCoro::Task<std::optional<QString>> pickImage() override {
+        ondrix::ui::QrCodeItem code;
+        code.setSize(QSizeF(300, 300));
+        code.setData(qrText);
+        QImage image(300, 300, QImage::Format_RGB32);
+        QPainter painter(&image);
+        code.paint(&painter);
+        painter.end();
+        const QString path = m_folder.filePath(u"code.png"_qs);
+        image.save(path);
+        co_return path;
+    }
+
+    QStringList files;
+    QString clipboard;
+    QString qrText;
+
+private:
+    QTemporaryDir m_folder;
+};
 
 } // namespace
 
@@ -57,8 +104,7 @@ private Q_SLOTS:
     void stagingShowsFiveRowsAndRemovesAndClears() {
         Device device;
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         // Before the engine has started.
         QCOMPARE(scene.find(u"fingerprintTag"_qs)->property("label").toString(),
                  u"Generating fingerprint"_qs);
@@ -92,8 +138,7 @@ private Q_SLOTS:
         device.start();
         other.start();
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         addPeer(device, other);
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
         scene.click(scene.find(u"peerRow"_qs));
@@ -102,6 +147,33 @@ private Q_SLOTS:
         scene.click(scene.find(u"vekSheetChoice3"_qs));
         QTRY_VERIFY(device.coordinator->peers().first().isTrusted());
         QVERIFY(device.coordinator->activeSessions().isEmpty());
+        QTRY_COMPARE(scene.find(u"peerRow"_qs)->property("trusted").toBool(), true);
+    }
+
+    void anAddressTypedInConnectsToTheDeviceThere() {
+        Device device;
+        Device other;
+        device.start();
+        other.start();
+        UiScene scene;
+        QVERIFY(openTab(scene, device));
+        scene.click(scene.find(u"connectByIpAction"_qs));
+        QTRY_VERIFY(shown(scene, u"vekPromptInput0"_qs));
+        QTest::qWait(300);
+        answerPrompt(scene, u" 127.0.0.1:%1 "_qs.arg(other.coordinator->selfDevice()->port()));
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(scene), u"Connected to studio"_qs, 10000);
+        QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
+
+        // Nobody there: the failure text of discovery. (The first prompt is gone once its item is.)
+        QTRY_VERIFY(scene.findAll(u"vekPromptInput0"_qs).isEmpty());
+        scene.click(scene.find(u"connectByIpAction"_qs));
+        QTRY_VERIFY(shown(scene, u"vekPromptInput0"_qs) &&
+                    scene.find(u"vekPromptInput0"_qs)->property("text").toString().isEmpty());
+        QTest::qWait(300);
+        answerPrompt(scene, u"not an address"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(toastText(scene) != u"Connected to studio"_qs && !toastText(scene).isEmpty(),
+                                 10000);
+        QCOMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
     }
 
     void aPinIsAskedAgainAfterAWrongOneAndTheRightOneSends() {
@@ -111,8 +183,7 @@ private Q_SLOTS:
         receiver.start();
         receiver.setSettings({.autoAcceptMode = AutoAcceptMode::all, .requirePin = true, .pin = u"4821"_qs});
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         addPeer(device, receiver);
         device.coordinator->addTextItem(u"secret note"_qs);
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
@@ -139,8 +210,7 @@ private Q_SLOTS:
         device.start();
         receiver.start();
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         addPeer(device, receiver);
         device.coordinator->addTextItem(u"once"_qs);
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 1);
@@ -166,14 +236,16 @@ private Q_SLOTS:
         second.setSettings({.alias = u"second"_qs});
         decliner.setSettings({.alias = u"third"_qs});
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1600)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device, QSize(600, 1600)));
         for (Device *each : {&first, &second, &decliner})
             addPeer(device, *each);
         device.coordinator->addTextItem(u"for everyone"_qs);
         QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 3);
 
         scene.click(scene.find(u"toggleMultiSelect"_qs));
+        // Nothing selected yet: the send button does nothing.
+        QTRY_VERIFY(shown(scene, u"sendParallel"_qs));
+        QVERIFY(!scene.find(u"sendParallel"_qs)->property("interactive").toBool());
         for (QQuickItem *row : scene.findAll(u"peerRow"_qs))
             scene.click(row);
         QTRY_COMPARE(textOf(scene.find(u"selectionLine"_qs)),
@@ -192,14 +264,118 @@ private Q_SLOTS:
             selected += mark->property("text").toString() == u"\u25C9"_qs;
         QCOMPARE(selected, 1);
         QVERIFY(!declinerKey.isEmpty());
+
+        // With nothing staged any more the mode ends and the selection goes.
+        device.coordinator->clearStagedItems();
+        QTRY_VERIFY(!shown(scene, u"multiSelectCard"_qs));
+        device.coordinator->addTextItem(u"again"_qs);
+        QTRY_COMPARE(
+            textOf(scene.find(u"selectionLine"_qs)),
+            u"Pick several devices and send the staged items to all of them at once, in parallel."_qs);
+        QVERIFY(!shown(scene, u"sendParallel"_qs));
+    }
+
+    void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames_data() {
+        QTest::addColumn<bool>("sameFingerprint");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("the linked device") << true << u"7788"_qs << u"Connected to studio; PIN remembered"_qs;
+        QTest::newRow("an empty PIN") << true << QString() << u"Connected to studio"_qs;
+        QTest::newRow("another device answers") << false << u"7788"_qs << QString();
+    }
+
+    void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames() {
+        QFETCH(bool, sameFingerprint);
+        QFETCH(QString, pin);
+        QFETCH(QString, toast);
+        FakeDesktop desktop;
+        Device device;
+        Device other;
+        device.start();
+        other.start();
+        const PeerDevice self = other.asPeer();
+        const PeerDevice named = sameFingerprint ? self
+                                                 : PeerDevice({.fingerprint = QString(64, u'f'),
+                                                               .alias = self.alias(),
+                                                               .ip = self.ip(),
+                                                               .port = self.port()});
+        desktop.qrText = encodePairUri(named, pin.isEmpty() ? std::nullopt : std::optional<QString>(pin)) +
+                         (pin.isEmpty() ? u"&pin="_qs : QString());
+        UiScene scene;
+        QVERIFY(openTab(scene, device));
+        scene.click(scene.find(u"scanQrAction"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
+        if (!toast.isEmpty())
+            QCOMPARE(toastText(scene), toast);
+        const bool remembered = device.coordinator->peerPins().contains(self.fingerprint());
+        QCOMPARE(remembered, sameFingerprint && !pin.isEmpty());
+        QCOMPARE(device.coordinator->peerPins().size(), remembered ? 1 : 0);
+    }
+
+    void aScannedWebDropLinkIsOfferedForCopyingAndPickedFilesAreCounted() {
+        FakeDesktop desktop;
+        Device device;
+        device.start();
+        desktop.qrText = u"http://192.168.1.20:53318/drop/abc"_qs;
+        UiScene scene;
+        QVERIFY(openTab(scene, device));
+        scene.click(scene.find(u"scanQrAction"_qs));
+        QTRY_VERIFY(shown(scene, u"vekDialogAction0"_qs));
+        QTest::qWait(300);
+        scene.click(scene.find(u"vekDialogAction0"_qs));
+        QTRY_COMPARE(desktop.clipboard, desktop.qrText);
+        QVERIFY(device.coordinator->peers().isEmpty());
+        QTRY_VERIFY(!shown(scene, u"vekDialogAction0"_qs));
+
+        // The clipboard's text is staged as it is; an empty clipboard says so.
+        desktop.clipboard.clear();
+        scene.click(scene.find(u"stageClipboard"_qs));
+        QTRY_COMPARE(toastText(scene), u"Clipboard has no text"_qs);
+        const QString folder = device.home() + u"/picked"_qs;
+        QDir().mkpath(folder);
+        for (const QString &name : {u"one.bin"_qs, u"two.bin"_qs}) {
+            test_files::write(folder + u'/' + name, name.toUtf8());
+            desktop.files << folder + u'/' + name;
+        }
+        scene.click(scene.find(u"chooseFiles"_qs));
+        QTRY_COMPARE(toastText(scene), u"Added 2 files"_qs);
+        QCOMPARE(device.coordinator->stagedItems().size(), 2);
+
+        // Dragging over the window shows the banner.
+        QVERIFY(!shown(scene, u"dropBanner"_qs));
+        scene.find(u"tab"_qs)->setProperty("dragging", true);
+        QVERIFY(shown(scene, u"dropBanner"_qs));
+    }
+
+    void aDropCountsWhatWasStagedAndSaysWhenTheFullListLeftSomeOut() {
+        Device device;
+        device.start();
+        UiScene scene;
+        QVERIFY(openTab(scene, device));
+        QObject *tab = scene.find(u"tab"_qs)->property("model").value<QObject *>();
+        const QString folder = device.home() + u"/dropped"_qs;
+        QDir().mkpath(folder + u"/inner"_qs);
+        for (int i = 0; i < 3; ++i)
+            test_files::write(folder + u"/inner/%1.bin"_qs.arg(i), QByteArray::number(i));
+        test_files::write(folder + u"/loose.txt"_qs, "loose");
+        QMetaObject::invokeMethod(
+            tab, "dropFiles",
+            Q_ARG(QStringList, (QStringList{folder + u"/inner"_qs, folder + u"/loose.txt"_qs})));
+        QTRY_COMPARE(toastText(scene), u"Added 4 items"_qs);
+
+        // Room for two more: two are staged, the toast says the rest were left out.
+        for (int i = device.coordinator->stagedItems().size(); i < TransferCoordinator::stagingLimit - 2; ++i)
+            device.coordinator->addTextItem(u"t"_qs);
+        QMetaObject::invokeMethod(tab, "dropFiles", Q_ARG(QStringList, QStringList{folder + u"/inner"_qs}));
+        QTRY_COMPARE(toastText(scene), u"Added 2 items; 1 not added, the list is full"_qs);
+        QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
     }
 
     void theTabWorksFromTheKeyboard() {
         Device device;
         device.start();
         UiScene scene;
-        QVERIFY(scene.loadScene(tabScene, QSize(600, 1400)));
-        scene.setCoordinator(u"tab"_qs, device.coordinator.get());
+        QVERIFY(openTab(scene, device));
         QStringList order;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(scene.window(), Qt::Key_Tab);

@@ -122,6 +122,8 @@ Popup {
                                 }
                                 TapHandler {
                                     id: choiceTap
+                                    // Takes the press for itself, so that it never reaches what lies under the overlay.
+                                    gesturePolicy: TapHandler.ReleaseWithinBounds
                                     onTapped: root.pick(choice.modelData.value)
                                 }
                             }
@@ -151,6 +153,8 @@ Popup {
             }
             TapHandler {
                 id: cancelTap
+                // Takes the press for itself, so that it never reaches what lies under the overlay.
+                gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: {
                     VekHaptics.tap()
                     root.close()

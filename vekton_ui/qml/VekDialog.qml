@@ -166,6 +166,8 @@ Popup {
                         }
                         TapHandler {
                             id: cellTap
+                            // Takes the press for itself, so that it never reaches what lies under the overlay.
+                            gesturePolicy: TapHandler.ReleaseWithinBounds
                             onTapped: root.choose(cell.index)
                         }
                     }

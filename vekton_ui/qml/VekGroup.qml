@@ -42,7 +42,8 @@ Item {
                 visible: inset >= 0
                 x: inset
                 y: column.children[index] ? column.children[index].y : 0
-                width: parent.width - inset - 16
+                // A group that is being destroyed may take the dividers' parent first.
+                width: parent ? parent.width - inset - 16 : 0
                 height: 0.5
                 color: Vek.theme.divider
             }

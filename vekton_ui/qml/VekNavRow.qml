@@ -38,6 +38,7 @@ VekListItem {
                 width: Math.min(implicitWidth, 160)
                 text: root.value
                 color: VekContext.tokens.textSecondary
+                lineHeight: 1.0
                 maximumLineCount: 1
             }
             VekIcon {

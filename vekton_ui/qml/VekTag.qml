@@ -25,6 +25,7 @@ Item {
         anchors.centerIn: parent
         spacing: 2
         VekIcon {
+            anchors.verticalCenter: parent.verticalCenter
             visible: root.icon.length > 0
             icon: root.icon
             size: 12

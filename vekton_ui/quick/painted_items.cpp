@@ -17,32 +17,6 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
-// Each corner is one cubic whose two control points sit on the corner itself: the curvature rises
-// continuously from the straight edge instead of jumping as on a circular arc.
-QPainterPath outline(const QRectF &r, VekOutline::Shape shape, double radius) {
-    QPainterPath path;
-    const double half = std::min(r.width(), r.height()) / 2.0;
-    if (shape == VekOutline::Stadium || shape == VekOutline::Rounded) {
-        const double corner = shape == VekOutline::Stadium ? half : std::min(radius, half);
-        path.addRoundedRect(r, corner, corner);
-        return path;
-    }
-    const double e = std::min(shape == VekOutline::SquircleTop ? VekShapes::squircleTopCorner()
-                                                               : VekShapes::squircleCorner(radius),
-                              half);
-    const double bottom = shape == VekOutline::SquircleTop ? 0.0 : e;
-    path.moveTo(r.left(), r.top() + e);
-    path.cubicTo(r.topLeft(), r.topLeft(), QPointF(r.left() + e, r.top()));
-    path.lineTo(r.right() - e, r.top());
-    path.cubicTo(r.topRight(), r.topRight(), QPointF(r.right(), r.top() + e));
-    path.lineTo(r.right(), r.bottom() - bottom);
-    path.cubicTo(r.bottomRight(), r.bottomRight(), QPointF(r.right() - bottom, r.bottom()));
-    path.lineTo(r.left() + bottom, r.bottom());
-    path.cubicTo(r.bottomLeft(), r.bottomLeft(), QPointF(r.left(), r.bottom() - bottom));
-    path.closeSubpath();
-    return path;
-}
-
 // Three box passes per direction approximate a Gaussian of the given sigma on an alpha mask.
 void blurAlpha(QImage &mask, double sigma) {
     const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0))));
@@ -168,6 +142,32 @@ constexpr double radiansToDegrees = 180.0 / 3.14159265358979323846;
 
 } // namespace
 
+// Each corner is one cubic whose two control points sit on the corner itself: the curvature rises
+// continuously from the straight edge instead of jumping as on a circular arc.
+QPainterPath vekOutlinePath(const QRectF &r, VekOutline::Shape shape, double radius) {
+    QPainterPath path;
+    const double half = std::min(r.width(), r.height()) / 2.0;
+    if (shape == VekOutline::Stadium || shape == VekOutline::Rounded) {
+        const double corner = shape == VekOutline::Stadium ? half : std::min(radius, half);
+        path.addRoundedRect(r, corner, corner);
+        return path;
+    }
+    const double e = std::min(shape == VekOutline::SquircleTop ? VekShapes::squircleTopCorner()
+                                                               : VekShapes::squircleCorner(radius),
+                              half);
+    const double bottom = shape == VekOutline::SquircleTop ? 0.0 : e;
+    path.moveTo(r.left(), r.top() + e);
+    path.cubicTo(r.topLeft(), r.topLeft(), QPointF(r.left() + e, r.top()));
+    path.lineTo(r.right() - e, r.top());
+    path.cubicTo(r.topRight(), r.topRight(), QPointF(r.right(), r.top() + e));
+    path.lineTo(r.right(), r.bottom() - bottom);
+    path.cubicTo(r.bottomRight(), r.bottomRight(), QPointF(r.right() - bottom, r.bottom()));
+    path.lineTo(r.left() + bottom, r.bottom());
+    path.cubicTo(r.bottomLeft(), r.bottomLeft(), QPointF(r.left(), r.bottom() - bottom));
+    path.closeSubpath();
+    return path;
+}
+
 VekSurface::VekSurface(QQuickItem *parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -178,7 +178,7 @@ void VekSurface::paint(QPainter *painter) {
     painter->setRenderHint(QPainter::Antialiasing);
     const double inset = m_borderWidth / 2.0;
     const QRectF r = QRectF(0, 0, width(), height()).adjusted(inset, inset, -inset, -inset);
-    const QPainterPath path = outline(r, m_shape, m_radius);
+    const QPainterPath path = vekOutlinePath(r, m_shape, m_radius);
     if (m_gradient.size() >= 2) {
         QLinearGradient gradient(r.topLeft(), m_diagonal ? r.bottomRight() : r.bottomLeft());
         for (qsizetype i = 0; i < m_gradient.size(); ++i)
@@ -252,7 +252,7 @@ QImage VekSurfaceShadow::blurredOutline(const MaskKey &key) {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(1.0 / factor, 1.0 / factor);
-        p.fillPath(outline(key.outline, key.shape, key.radius), QColor(0, 0, 0, 255));
+        p.fillPath(vekOutlinePath(key.outline, key.shape, key.radius), QColor(0, 0, 0, 255));
     }
     blurAlpha(mask, sigma / factor);
     return mask;

@@ -3,6 +3,7 @@
 #include "vekton_ui/core/tokens/tokens.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +18,9 @@ public:
     enum Shape { Squircle, SquircleTop, Stadium, Rounded };
     Q_ENUM(Shape)
 };
+
+// The outline of a shape in a rectangle; radius is the nominal corner radius.
+QPainterPath vekOutlinePath(const QRectF &rect, VekOutline::Shape shape, double radius);
 
 // A filled, bordered outline of the kit: plain colour or a gradient of any number of stops.
 class VekSurface : public QQuickPaintedItem {

@@ -44,20 +44,20 @@ void VekThemeController::setAppearance(const VekAppearance &appearance) {
     rebuild();
 }
 
-void VekThemeController::setTextOptions(double scale, bool bold) {
+void VekThemeController::setText(double scale, bool bold) {
     if (m_textScale == scale && m_boldText == bold)
         return;
     m_textScale = scale;
     m_boldText = bold;
-    rebuild();
+    const bool moving = m_motion->state() == QAbstractAnimation::Running;
+    show(moving ? m_from.lerp(m_target, m_motion->currentValue().toDouble()) : m_target);
 }
 
 void VekThemeController::rebuild() {
     m_motion->stop();
     // A change during a change starts from what is on screen, so the colours never jump.
     m_from = m_shown;
-    m_target = VekTheme::build(m_appearance, m_dark ? VekBrightness::dark : VekBrightness::light)
-                   .withText(m_textScale, m_boldText);
+    m_target = VekTheme::build(m_appearance, m_dark ? VekBrightness::dark : VekBrightness::light);
     // Until a window shows the theme there is nothing to move from: the first theme an application sets
     // before its window appears is there at once.
     const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
@@ -73,6 +73,8 @@ void VekThemeController::rebuild() {
 }
 
 void VekThemeController::show(const VekTheme &theme) {
-    m_shown = theme;
+    // The text roles always come from the target (a theme in motion takes the other's), so scaling the
+    // theme handed in never scales twice.
+    m_shown = theme.withText(m_textScale, m_boldText);
     Q_EMIT themeChanged();
 }

@@ -20,8 +20,9 @@ class VekThemeController : public QObject {
     Q_PROPERTY(VekTheme theme READ theme NOTIFY themeChanged)
     Q_PROPERTY(VekTokens tokens READ tokens NOTIFY themeChanged)
     Q_PROPERTY(VekColorScheme scheme READ scheme NOTIFY themeChanged)
-    // The factor every type role is sized by; components that cap their text's growth divide by it.
+    // The factor on every text role of the theme; text that must keep its size divides it out.
     Q_PROPERTY(double textScale READ textScale NOTIFY themeChanged)
+    Q_PROPERTY(bool boldText READ boldText NOTIFY themeChanged)
 
 public:
     static VekThemeController *instance();
@@ -33,8 +34,8 @@ public:
     void setAppearance(const VekAppearance &appearance);
     double textScale() const { return m_textScale; }
     bool boldText() const { return m_boldText; }
-    // Sizes every type role by `scale` and makes all text at least bold when `bold` is set.
-    void setTextOptions(double scale, bool bold);
+    // Applies at once, also in the middle of a colour change.
+    void setText(double scale, bool bold);
 
     // The theme on screen: the target, or a step between the previous theme and it while it changes.
     const VekTheme &theme() const { return m_shown; }
@@ -53,7 +54,7 @@ private:
 
     VekAppearance m_appearance = VekAppearance::defaults();
     bool m_dark = false;
-    double m_textScale = 1.0;
+    double m_textScale = 1;
     bool m_boldText = false;
     VekTheme m_from;
     VekTheme m_target;

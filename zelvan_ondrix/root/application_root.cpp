@@ -1,22 +1,10 @@
 #include "zelvan_ondrix/root/application_root.h"
 
-#include "vekton_ui/quick/theme_controller.h"
-#include "zelvan/appearance_view/media_query.h"
+#include "zelvan/appearance_page/appearance_scope.h"
 #include "zelvan_desktop/shared_run.h"
 #include "zelvan_ondrix/l10n/app_localizations.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 namespace ondrix {
-
-namespace {
-
-bool paletteIsDark() {
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
-}
-
-} // namespace
 
 ZelVanOndrixApp::ZelVanOndrixApp(ApplicationStart start, std::unique_ptr<ZelvanDesktopPlatform> platform,
                                  Options options, QObject *parent)
@@ -27,12 +15,8 @@ ZelVanOndrixApp::ZelVanOndrixApp(ApplicationStart start, std::unique_ptr<ZelvanD
     , m_coordinator(std::make_unique<TransferCoordinator>(*m_start.services, m_options.coordinator))
     , m_desktopShell(std::make_unique<ZelvanDesktopShell>(
           ZelvanDesktopShell::defaultMinimumSize, [this] { return shutDown(); }, std::move(platform))) {
-    if (!m_options.systemIsDark)
-        m_options.systemIsDark = paletteIsDark;
-    m_mediaQuery = std::make_unique<ZelvanMediaQuery>(*m_start.appearance);
-    connect(m_start.appearance.get(), &ZelvanAppearanceController::changed, this,
-            &ZelVanOndrixApp::applyTheme);
-    applyTheme();
+    m_appearanceScope = std::make_unique<ZelvanAppearanceScope>();
+    m_appearanceScope->setController(m_start.appearance.get());
 }
 
 ZelVanOndrixApp::~ZelVanOndrixApp() {
@@ -78,14 +62,6 @@ void ZelVanOndrixApp::dispose() {
     [[maybe_unused]] const QCoro::Task<> disposing = m_desktopShell->dispose();
     [[maybe_unused]] const QCoro::Task<> stopping = m_coordinator->shutdown();
     m_coordinator->dispose();
-}
-
-void ZelVanOndrixApp::applyTheme() {
-    VekThemeController *theme = VekThemeController::instance();
-    const ZelvanThemeMode mode = m_start.appearance->themeMode();
-    theme->setAppearance(m_start.appearance->appearance());
-    theme->setDark(mode == ZelvanThemeMode::dark ||
-                   (mode == ZelvanThemeMode::system && m_options.systemIsDark()));
 }
 
 } // namespace ondrix

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <memory>
 
-class ZelvanMediaQuery;
+class ZelvanAppearanceScope;
 class ZelvanSharedRun;
 
 namespace ondrix {
@@ -30,8 +30,6 @@ public:
         // The system's preferred languages, most preferred first, and its current locale.
         QStringList preferredLocales = QLocale::system().uiLanguages();
         QLocale systemLocale = QLocale::system();
-        // Whether the system's colours are dark, for the theme mode that follows the system.
-        std::function<bool()> systemIsDark;
     };
 
     ZelVanOndrixApp(ApplicationStart start, std::unique_ptr<ZelvanDesktopPlatform> platform, Options options,
@@ -54,14 +52,13 @@ public:
 private:
     QCoro::Task<> initDesktopShell();
     QCoro::Task<> shutDown();
-    void applyTheme();
 
     ApplicationStart m_start;
     Options m_options;
     const AppLocalizations *m_texts;
     std::unique_ptr<TransferCoordinator> m_coordinator;
     std::unique_ptr<ZelvanDesktopShell> m_desktopShell;
-    std::unique_ptr<ZelvanMediaQuery> m_mediaQuery;
+    std::unique_ptr<ZelvanAppearanceScope> m_appearanceScope;
     std::shared_ptr<ZelvanSharedRun> m_startRun;
     bool m_disposed = false;
 };

@@ -74,14 +74,15 @@ VekTheme VekTheme::lerp(const VekTheme &other, double t) const {
 
 VekTheme VekTheme::withText(double scale, bool bold) const {
     VekTheme result = *this;
-    for (VekTextStyle *style :
-         {&result.displayLarge, &result.displayMedium, &result.displaySmall, &result.headlineLarge,
-          &result.headlineMedium, &result.headlineSmall, &result.titleLarge, &result.titleMedium,
-          &result.titleSmall, &result.bodyLarge, &result.bodyMedium, &result.bodySmall, &result.labelLarge,
-          &result.labelMedium, &result.labelSmall}) {
-        style->size *= scale;
+    for (VekTextStyle VekTheme::*role :
+         {&VekTheme::displayLarge, &VekTheme::displayMedium, &VekTheme::displaySmall,
+          &VekTheme::headlineLarge, &VekTheme::headlineMedium, &VekTheme::headlineSmall,
+          &VekTheme::titleLarge, &VekTheme::titleMedium, &VekTheme::titleSmall, &VekTheme::bodyLarge,
+          &VekTheme::bodyMedium, &VekTheme::bodySmall, &VekTheme::labelLarge, &VekTheme::labelMedium,
+          &VekTheme::labelSmall}) {
+        (result.*role).size *= scale;
         if (bold)
-            style->weight = std::max(style->weight, 700);
+            (result.*role).weight = 700;
     }
     return result;
 }

@@ -52,7 +52,7 @@ public:
     // The theme while it changes from this one to the other: tokens, scheme and interaction colours
     // interpolated at t. The type scale does not depend on the appearance, so it is the other's.
     VekTheme lerp(const VekTheme &other, double t) const;
-    // The type scale sized by `scale`, and at least bold (700) everywhere when `bold` is set.
+    // The same theme with every text role scaled by the factor and, for bold text, set in weight 700.
     VekTheme withText(double scale, bool bold) const;
 
     VekTokens tokens;

@@ -105,6 +105,7 @@ ColumnLayout {
             VekText {
                 Layout.fillWidth: true
                 text: modelData.text
+                lineHeight: 1.0
                 maximumLineCount: 1
             }
         }

@@ -4,23 +4,17 @@
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
+#include "zelvan_ondrix/ui/common/display_timer.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 #include "zelvan_ondrix/ui/common/runnable_file.h"
 
 namespace ondrix::ui {
 
 ReceiveOutcomeModel::ReceiveOutcomeModel(QObject *parent)
-    : CoordinatorViewModel(parent) {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ReceiveOutcomeModel::dismiss);
-}
+    : CoordinatorViewModel(parent)
+    , m_timer(DisplayTimer::make()) {}
 
-void ReceiveOutcomeModel::setLifetime(int milliseconds) {
-    if (milliseconds == m_lifetime)
-        return;
-    m_lifetime = milliseconds;
-    Q_EMIT lifetimeChanged();
-}
+ReceiveOutcomeModel::~ReceiveOutcomeModel() = default;
 
 void ReceiveOutcomeModel::dismiss() {
     const TransferCoordinator *source = coordinator();
@@ -44,9 +38,9 @@ void ReceiveOutcomeModel::refresh() {
     if (id == m_noticeId)
         return;
     m_noticeId = id;
-    m_timer.stop();
+    m_timer->stop();
     if (notice) {
-        m_timer.start(m_lifetime);
+        m_timer->start(displayTime, [this] { dismiss(); });
         const AppLocalizations &texts = UiLanguage::texts();
         m_completed = notice->status() == transfer::TransferStatus::completed;
         m_title = UiText::text(m_completed ? u"received" : u"receiveUnfinished");

@@ -2,9 +2,12 @@
 
 #include "zelvan_ondrix/ui/common/coordinator_view_model.h"
 
-#include <QTimer>
+#include <chrono>
+#include <memory>
 
 namespace ondrix::ui {
+
+class DisplayTimer;
 
 // The coordinator's receive-outcome notice as the completion card shows it. Each new notice (by id)
 // starts its own display time; when it runs out the notice is cleared, but only while it is still the
@@ -20,11 +23,13 @@ class ReceiveOutcomeModel : public CoordinatorViewModel {
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     // The first saved file; empty when there is nothing to open.
     Q_PROPERTY(QString openPath READ openPath NOTIFY changed)
-    // How long a notice stays, in milliseconds: 5 s; tests shorten it.
-    Q_PROPERTY(int lifetime READ lifetime WRITE setLifetime NOTIFY lifetimeChanged)
 
 public:
+    // How long a notice stays on screen.
+    static constexpr std::chrono::seconds displayTime{5};
+
     explicit ReceiveOutcomeModel(QObject *parent = nullptr);
+    ~ReceiveOutcomeModel() override;
 
     bool present() const { return !m_noticeId.isEmpty(); }
     const QString &noticeId() const { return m_noticeId; }
@@ -33,8 +38,6 @@ public:
     const QString &detail() const { return m_detail; }
     const QString &fileName() const { return m_fileName; }
     const QString &openPath() const { return m_openPath; }
-    int lifetime() const { return m_lifetime; }
-    void setLifetime(int milliseconds);
 
     // Clears the notice shown, not one that has replaced it meanwhile.
     Q_INVOKABLE void dismiss();
@@ -44,14 +47,12 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void lifetimeChanged();
 
 protected:
     void refresh() override;
 
 private:
-    QTimer m_timer;
-    int m_lifetime = 5000;
+    std::unique_ptr<DisplayTimer> m_timer;
     QString m_noticeId;
     bool m_completed = false;
     QString m_title, m_detail, m_fileName, m_openPath;

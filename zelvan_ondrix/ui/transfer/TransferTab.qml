@@ -179,6 +179,8 @@ VekPage {
                 id: card
                 required property var model
                 width: parent.width
+                // Made over several frames, so that a card appearing mid-transfer never holds the loop up.
+                asynchronous: true
                 sourceComponent: model.batch ? batchCard : sessionCard
             }
         }
@@ -297,13 +299,16 @@ VekPage {
                         width: parent.width
                         spacing: 8
                         VekIcon { icon: item.icon; size: 16 }
+                        // One line each, centred on the icon.
                         VekText {
                             Layout.fillWidth: true
                             text: item.name
+                            lineHeight: 1.0
                             maximumLineCount: 1
                         }
                         VekText {
                             text: item.size
+                            lineHeight: 1.0
                             color: VekContext.tokens.textSecondary
                         }
                         VekIconAction {

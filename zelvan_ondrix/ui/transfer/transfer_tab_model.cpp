@@ -1,5 +1,6 @@
 #include "zelvan_ondrix/ui/transfer/transfer_tab_model.h"
 
+#include "zelvan_ondrix/app/staging.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
@@ -11,6 +12,8 @@
 #include "zelvan_scan/zelvan_scan.h"
 #include "zelvan_transfer/core/pairing/share_target.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
+
+#include <limits>
 
 namespace ondrix::ui {
 
@@ -35,15 +38,29 @@ QString peerGlyph(transfer::DeviceType type) {
     return u"\u2328"_qs;
 }
 
-// The toast after picked files were staged: how many were staged, and how many the full list left out.
-QString addedFilesText(qsizetype chosen, qsizetype staged) {
+// The toast after files were staged: how many went on the list ("files" or, for a drop, "items"), and how
+// many the full list left out.
+QString addedText(qsizetype staged, qsizetype leftOut, bool files) {
     const AppLocalizations &texts = UiLanguage::texts();
-    QString text = texts.choose(staged == 1 ? u"Added 1 file"_qs : u"Added %1 files"_qs.arg(staged),
-                                u"已加入 %1 个文件"_qs.arg(staged));
-    if (staged < chosen)
-        text += texts.choose(u"; %1 not added, the list is full"_qs, u"；%1 个未加入，队列已满"_qs)
-                    .arg(chosen - staged);
+    const QString english = files ? (staged == 1 ? u"Added 1 file"_qs : u"Added %1 files"_qs)
+                                  : (staged == 1 ? u"Added 1 item"_qs : u"Added %1 items"_qs);
+    QString text = texts.choose(english, files ? u"已加入 %1 个文件"_qs : u"已加入 %1 个项目"_qs).arg(staged);
+    if (leftOut > 0)
+        text +=
+            texts.choose(u"; %1 not added, the list is full"_qs, u"；%1 个未加入，队列已满"_qs).arg(leftOut);
     return text;
+}
+
+// How many files staging `paths` would add, however many the list still holds.
+qsizetype filesUnder(const QStringList &paths) {
+    qsizetype count = 0;
+    try {
+        collectFilesToStage(paths, std::numeric_limits<qsizetype>::max(),
+                            [&count](const FileToStage &) { ++count; });
+    } catch (const std::exception &) {
+        // What could not be listed was not staged either.
+    }
+    return count;
 }
 
 } // namespace
@@ -201,18 +218,25 @@ void TransferTabModel::pickFiles() {
 QCoro::Task<> TransferTabModel::pickFilesTask(QString thenSendTo) {
     const QPointer<TransferTabModel> self(this);
     const QStringList paths = co_await DesktopServices::current().pickFiles();
-    if (!self || paths.isEmpty() || !coordinator())
+    if (self && !paths.isEmpty())
+        co_await stagePathsTask(paths, true, thenSendTo);
+}
+
+QCoro::Task<> TransferTabModel::stagePathsTask(QStringList paths, bool picked, QString thenSendTo) {
+    const QPointer<TransferTabModel> self(this);
+    if (!coordinator())
         co_return;
     const qsizetype before = coordinator()->stagedItems().size();
     try {
         co_await coordinator()->addFilesFromPaths(paths);
     } catch (const std::exception &error) {
-        qCInfo(lcUi) << "staging picked files failed:" << error.what();
+        qCInfo(lcUi) << "staging files failed:" << error.what();
         co_return;
     }
     if (!self || !coordinator())
         co_return;
-    Q_EMIT toast(addedFilesText(paths.size(), coordinator()->stagedItems().size() - before));
+    const qsizetype staged = coordinator()->stagedItems().size() - before;
+    Q_EMIT toast(addedText(staged, filesUnder(paths) - staged, picked));
     sendIfStaged(thenSendTo);
 }
 
@@ -234,6 +258,11 @@ QCoro::Task<> TransferTabModel::pickFolderTask() {
     }
     if (self)
         Q_EMIT toast(UiLanguage::texts().choose(u"Folder added"_qs, u"已加入文件夹"_qs));
+}
+
+void TransferTabModel::dropFiles(const QStringList &paths) {
+    if (!paths.isEmpty()) [[maybe_unused]]
+        const QCoro::Task<> running = stagePathsTask(paths, false, {});
 }
 
 void TransferTabModel::stageClipboard() {
