@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the application program zelvan_ondrix.
+# Installs what is missing, builds, and starts the application program zelvan_ondrix on this display.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -8,9 +8,8 @@ build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_BUILD_TESTS=OFF -DZELVAN_WERROR=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-program="$build/host/zelvan_ondrix"
-if [[ ! -x "$program" ]]; then
-  echo "run: the program zelvan_ondrix is not part of the build yet; everything else was built in $build."
-  exit 0
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "run: no display to open the window on (DISPLAY is not set); on a machine without one: xvfb-run -a bash scripts/run.sh" >&2
+  exit 2
 fi
-exec "$program" "$@"
+exec "$build/host/zelvan_ondrix" "$@"

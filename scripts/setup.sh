@@ -18,6 +18,10 @@ DEBIAN_PACKAGES=(
   nodejs chromium
   # the receiving benchmark (bench/lan_bench/receive_bench.sh)
   curl jq openssl
+  # the program on a virtual display with a real notification area, in a network namespace of its own
+  trayer libxcb1-dev libxcb-xtest0-dev iproute2 util-linux
+  # a person at the desk installs packages through it
+  sudo
 )
 
 missing=()
@@ -28,10 +32,17 @@ done
 # package) needs nothing more.
 command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
+  # Packages are the system's: a person at the desk installs them through sudo, the build stays theirs.
+  as_root=()
+  if ((EUID != 0)); then
+    echo "setup: installing ${missing[*]} with sudo (it may ask for your password)"
+    as_root=(sudo DEBIAN_FRONTEND=noninteractive)
+  else
+    echo "setup: installing ${missing[*]}"
+  fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # The browser test of the Web Drop page drives Debian's chromium through playwright-core.

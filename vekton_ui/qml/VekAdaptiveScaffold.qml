@@ -2,7 +2,7 @@ import QtQuick
 import VektonUi.Native
 
 // The top-level scaffold: the floating tab bar on narrow windows, a navigation rail on wide ones.
-// destinations: [{icon, label, selected}] as for the tab bar. The body is one item for both layouts, so
+// destinations: [{icon, label, selected, badge}] as for the tab bar. The body is one item for both layouts, so
 // every tab keeps its state across a switch; it ends above the tab bar.
 Item {
     id: root
@@ -63,12 +63,15 @@ Item {
                         borderColor: VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.32 : 0.18)
                         borderWidth: 0.7
                     }
-                    VekIcon {
+                    VekBadge {
                         anchors.centerIn: parent
-                        icon: destination.selected ? (destination.modelData.selected || destination.modelData.icon)
-                                                   : destination.modelData.icon
-                        size: 24
-                        color: destination.selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
+                        count: destination.modelData.badge
+                        VekIcon {
+                            icon: destination.selected ? (destination.modelData.selected || destination.modelData.icon)
+                                                       : destination.modelData.icon
+                            size: 24
+                            color: destination.selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
+                        }
                     }
                     TapHandler {
                         onTapped: {

@@ -1,8 +1,8 @@
 import QtQuick
 import VektonUi.Native
 
-// The floating pill-shaped tab bar with a sliding indicator. destinations: [{icon, label, selected}],
-// selected being the icon shown while the destination is selected.
+// The floating pill-shaped tab bar with a sliding indicator. destinations: [{icon, label, selected, badge}],
+// selected being the icon shown while the destination is selected and badge an optional count on the icon.
 Item {
     id: root
 
@@ -76,14 +76,17 @@ Item {
                             Column {
                                 anchors.centerIn: parent
                                 spacing: 2
-                                VekIcon {
+                                VekBadge {
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    icon: tab.selected ? (tab.modelData.selected || tab.modelData.icon) : tab.modelData.icon
-                                    size: 24
-                                    color: tab.tint
-                                    scale: tab.selected && VekMotion.duration(220) > 0 ? 1.08 : 1
-                                    Behavior on scale {
-                                        NumberAnimation { duration: VekMotion.duration(220); easing.type: Easing.OutBack }
+                                    count: tab.modelData.badge
+                                    VekIcon {
+                                        icon: tab.selected ? (tab.modelData.selected || tab.modelData.icon) : tab.modelData.icon
+                                        size: 24
+                                        color: tab.tint
+                                        scale: tab.selected && VekMotion.duration(220) > 0 ? 1.08 : 1
+                                        Behavior on scale {
+                                            NumberAnimation { duration: VekMotion.duration(220); easing.type: Easing.OutBack }
+                                        }
                                     }
                                 }
                                 VekText {
@@ -92,7 +95,7 @@ Item {
                                     text: tab.modelData.label
                                     role: Vek.theme.labelSmall
                                     font.weight: tab.selected ? 700 : 500
-                                    font.pixelSize: Math.min(Vek.theme.labelSmall.size, Vek.theme.labelSmall.size * 1.2)
+                                    font.pixelSize: VekRules.cappedTextSize(Vek.theme.labelSmall.size, Vek.textScale, 1.2)
                                     color: tab.tint
                                 }
                             }

@@ -90,6 +90,10 @@ int VekRules::clampedIndex(int index, int count) const {
     return vekClampedIndex(index, count);
 }
 
+double VekRules::cappedTextSize(double scaledSize, double textScale, double cap) const {
+    return textScale > cap ? scaledSize / textScale * cap : scaledSize;
+}
+
 bool VekRules::usesTabBar(double width, double height) const {
     return VekFoldMetrics::fromScreen(QSizeF(width, height), {}).usesTabBar();
 }

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE QColor dialogActionColor(int tone, const VekColorScheme &scheme) const;
     Q_INVOKABLE int clampedIndex(int index, int count) const;
     Q_INVOKABLE bool usesTabBar(double width, double height) const;
+    // A size that the text scale has grown by `textScale`, grown by at most `cap` instead.
+    Q_INVOKABLE double cappedTextSize(double scaledSize, double textScale, double cap) const;
     // Start indents of the dividers above each row (negative: none), from the rows' own declarations.
     Q_INVOKABLE QList<double> groupDividers(const QJSValue &rows) const;
     Q_INVOKABLE double rowInset(QQuickItem *row) const;

@@ -1,0 +1,308 @@
+#include "tests/zelvan_ondrix_program/x_display.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString windowTitle = u"ZelvanOndrix"_qs;
+constexpr quint32 keyUp = 0xff52;
+constexpr quint32 keyReturn = 0xff0d;
+constexpr quint32 keyEscape = 0xff1b;
+constexpr int infoPort = 53317;
+
+// One run of the real program with a home folder of its own.
+class Program {
+public:
+    explicit Program(QStringList environment = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_qs, m_home.path());
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        // Leak reports would change the exit code that the tests read.
+        env.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
+        for (const QString &entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(ZELVAN_PROGRAM), {});
+    }
+    ~Program() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QProcess &process() { return m_process; }
+    QString home() const { return m_home.path(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // Exit code, or -1 when it did not end in time or crashed.
+    int waitForExit(int milliseconds = 30000) {
+        if (!m_process.waitForFinished(milliseconds) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+// Trayer as the desktop's notification area, in the bottom-right corner away from the window.
+class Tray {
+public:
+    Tray() {
+        m_process.start(u"trayer"_qs,
+                        {u"--edge"_qs, u"bottom"_qs, u"--align"_qs, u"right"_qs, u"--widthtype"_qs,
+                         u"pixel"_qs, u"--width"_qs, u"32"_qs, u"--heighttype"_qs, u"pixel"_qs,
+                         u"--height"_qs, u"32"_qs, u"--SetDockType"_qs, u"false"_qs});
+    }
+    ~Tray() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+std::optional<xcb_window_t> waitForWindow(const XDisplay &x, const QString &name, int milliseconds = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        if (auto window = x.findViewable(name))
+            return window;
+        QTest::qWait(100);
+    }
+    return std::nullopt;
+}
+
+// The status of GET /api/localsend/v2/info on 127.0.0.1; 0 when nothing answers.
+int infoStatus() {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/localsend/v2/info"_qs.arg(infoPort)));
+    request.setTransferTimeout(5000);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    // The device's certificate is its own, self-signed.
+    reply->ignoreSslErrors();
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    finished.wait(10000);
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool listening() {
+    QTcpSocket socket;
+    socket.connectToHost(u"127.0.0.1"_qs, infoPort);
+    return socket.waitForConnected(2000);
+}
+
+// The middle of the incoming-request sheet's Accept button: the lowest long run of the accent colour, which
+// nothing else on the window has while the sheet's scrim darkens the page.
+std::optional<QPoint> acceptButton(const QImage &window) {
+    const QColor accent(0x56, 0x58, 0xE8);
+    for (int y = window.height() - 1; y >= window.height() / 3; --y) {
+        int run = 0;
+        for (int x = 0; x < window.width(); ++x) {
+            const QColor pixel = window.pixelColor(x, y);
+            const bool near = std::abs(pixel.red() - accent.red()) +
+                                  std::abs(pixel.green() - accent.green()) +
+                                  std::abs(pixel.blue() - accent.blue()) <
+                              24;
+            run = near ? run + 1 : 0;
+            if (run > 300)
+                return QPoint(x - run / 2, y - 20);
+        }
+    }
+    return std::nullopt;
+}
+
+// curl against the program's receiver on 127.0.0.1; the certificate is the device's own.
+QByteArray curl(const QStringList &arguments, int milliseconds = 60000) {
+    QProcess process;
+    process.start(u"curl"_qs, QStringList{u"-sk"_qs, u"--max-time"_qs, u"60"_qs} + arguments);
+    process.waitForFinished(milliseconds);
+    return process.readAllStandardOutput();
+}
+
+QByteArray historyText(const QString &home) {
+    QFile file(home + u"/.zelvan-ondrix/history.json"_qs);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString screenshotPath(const QString &name) {
+    QDir().mkpath(QStringLiteral(ZELVAN_SCREENSHOTS));
+    return QDir(QStringLiteral(ZELVAN_SCREENSHOTS)).filePath(name);
+}
+
+} // namespace
+
+class TestProgramXvfb : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_x.connected(), "no X display: run under xvfb-run -a"); }
+
+    void windowOpensAtItsPlaceAndClosingWithoutTrayEndsTheProgram_data() {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("scale 1") << u"1"_qs << QRect(10, 10, 1280, 720);
+        QTest::newRow("scale 1.5") << u"1.5"_qs << QRect(15, 15, 1920, 1080);
+    }
+    void windowOpensAtItsPlaceAndClosingWithoutTrayEndsTheProgram() {
+        QFETCH(QString, scale);
+        QFETCH(QRect, expected);
+        QVERIFY(!m_x.hasSystemTray());
+        Program program({u"QT_SCALE_FACTOR="_qs + scale});
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(*window), expected, 10000);
+        // Time for the first screens to settle before the picture.
+        QTest::qWait(1500);
+        const QImage picture = m_x.grab(m_x.geometry(*window));
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.save(screenshotPath(u"program_window_scale_%1.png"_qs.arg(scale))));
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY(!listening());
+    }
+
+    // A text and a file from a peer on 127.0.0.1, each accepted on the program's incoming-request sheet.
+    void receivesThroughTheSheet() {
+        Program program;
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const QString base = u"https://127.0.0.1:%1/api/localsend/v2"_qs.arg(infoPort);
+        const auto receive = [&](const QString &name, const QString &type, const QByteArray &content,
+                                 const QString &preview) {
+            QJsonObject file{{u"id"_qs, u"f"_qs},
+                             {u"fileName"_qs, name},
+                             {u"size"_qs, content.size()},
+                             {u"fileType"_qs, type}};
+            if (!preview.isEmpty())
+                file.insert(u"preview"_qs, preview);
+            const QJsonObject request{{u"info"_qs, QJsonObject{{u"alias"_qs, u"peer"_qs},
+                                                               {u"version"_qs, u"2.1"_qs},
+                                                               {u"deviceModel"_qs, u"linux"_qs},
+                                                               {u"deviceType"_qs, u"desktop"_qs},
+                                                               {u"fingerprint"_qs, u"peer-fingerprint"_qs},
+                                                               {u"port"_qs, 53318},
+                                                               {u"protocol"_qs, u"https"_qs},
+                                                               {u"download"_qs, false}}},
+                                      {u"files"_qs, QJsonObject{{u"f"_qs, file}}}};
+            QProcess prepare;
+            prepare.start(u"curl"_qs,
+                          {u"-sk"_qs, u"--max-time"_qs, u"60"_qs, u"-H"_qs,
+                           u"Content-Type: application/json"_qs, u"--data-binary"_qs,
+                           QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)),
+                           base + u"/prepare-upload"_qs});
+            std::optional<QPoint> accept;
+            QTRY_VERIFY_WITH_TIMEOUT((accept = acceptButton(m_x.grab(m_x.geometry(*window)))).has_value(),
+                                     20000);
+            QTest::qWait(500);
+            accept = acceptButton(m_x.grab(m_x.geometry(*window)));
+            QVERIFY(accept);
+            QVERIFY(
+                m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_sheet_%1.png"_qs.arg(name))));
+            m_x.click(m_x.geometry(*window).topLeft() + *accept, 1);
+            QVERIFY(prepare.waitForFinished(30000));
+            const QJsonObject answer = QJsonDocument::fromJson(prepare.readAllStandardOutput()).object();
+            // A text travels in its preview: once accepted there is nothing to upload.
+            if (!preview.isEmpty()) {
+                QVERIFY(answer.isEmpty());
+                return;
+            }
+            const QString session = answer.value(u"sessionId"_qs).toString();
+            const QString token = answer.value(u"files"_qs).toObject().value(u"f"_qs).toString();
+            QVERIFY2(!session.isEmpty(), "the request was not accepted");
+            QTemporaryDir folder;
+            QFile payload(folder.filePath(name));
+            QVERIFY(payload.open(QIODevice::WriteOnly));
+            payload.write(content);
+            payload.close();
+            const QByteArray status =
+                curl({u"-o"_qs, u"/dev/null"_qs, u"-w"_qs, u"%{http_code}"_qs, u"-X"_qs, u"POST"_qs, u"-T"_qs,
+                      payload.fileName(), u"-H"_qs, u"Content-Type: application/octet-stream"_qs,
+                      base + u"/upload?sessionId=%1&fileId=f&token=%2"_qs.arg(session, token)});
+            QCOMPARE(status, QByteArray("200"));
+        };
+
+        receive(u"note.txt"_qs, u"text/plain"_qs, "see you at eight", u"see you at eight"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        // The received-text dialog comes up after the next frame; closed with Esc.
+        QTest::qWait(1500);
+        QVERIFY(m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_received_text.png"_qs)));
+        m_x.key(keyEscape);
+        QTest::qWait(500);
+
+        receive(u"photo.jpg"_qs, u"image/jpeg"_qs, QByteArray(64 * 1024, 'x'), {});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program.home() + u"/Downloads/ZelVanOndrix/photo.jpg"_qs),
+                                 10000);
+        QTest::qWait(800);
+        QVERIFY(m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_received_file.png"_qs)));
+        QTRY_VERIFY_WITH_TIMEOUT(historyText(program.home()).contains("see you at eight"), 10000);
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    // Without its application library beside it the program says why on standard error and ends with 1.
+    void missingApplicationLibraryEndsWithOne() {
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(u"zelvan_ondrix"_qs);
+        QVERIFY(QFile::copy(QStringLiteral(ZELVAN_PROGRAM), copy));
+        QProcess program;
+        program.start(copy, {});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().contains(
+            "zelvan_ondrix: the application library could not be loaded"));
+        QVERIFY(!m_x.findViewable(windowTitle));
+    }
+
+    void closingWithTrayHidesAndTheTrayMenuQuits() {
+        Tray tray;
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
+        Program program;
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const auto trayWindow = m_x.findViewable(u"trayer"_qs);
+        QVERIFY2(trayWindow, "trayer shows no window");
+
+        m_x.requestClose(*window);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+        QTest::qWait(500);
+        QVERIFY(program.running());
+        QCOMPARE(infoStatus(), 200);
+
+        // The icon fills the tray: its menu opens on the right button; the last item is "Quit".
+        m_x.click(m_x.geometry(*trayWindow).center(), 3);
+        QTest::qWait(1000);
+        QVERIFY(m_x.grab(QRect(1400, 900, 520, 300)).save(screenshotPath(u"program_tray_menu.png"_qs)));
+        m_x.key(keyUp);
+        m_x.key(keyReturn);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY(!listening());
+    }
+
+private:
+    XDisplay m_x;
+};
+
+QTEST_GUILESS_MAIN(TestProgramXvfb)
+#include "test_program_xvfb.moc"

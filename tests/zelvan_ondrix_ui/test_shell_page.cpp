@@ -1,0 +1,245 @@
+#include "screen_scene.h"
+#include "tests/support/coordinator_device.h"
+#include "tests/support/test_files.h"
+#include "zelvan_ondrix/ui/shell/shell_view_model.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+using namespace coordinator_device;
+
+namespace {
+
+const QString shellScene = uR"(
+    ShellPage { anchors.fill: parent }
+)"_qs;
+
+bool shown(UiScene &scene, const QString &name) {
+    QQuickItem *item = scene.find(name);
+    return item && item->isVisible();
+}
+
+QObject *shellOf(UiScene &scene) {
+    return scene.find(u"shellPage"_qs)->property("shell").value<QObject *>();
+}
+
+bool textShown(UiScene &scene, const QString &text) {
+    const QList<QQuickItem *> items = scene.window()->findChildren<QQuickItem *>();
+    return std::ranges::any_of(items, [&text](const QQuickItem *item) {
+        return item->isVisible() && item->property("text").toString() == text;
+    });
+}
+
+// The received-text dialog's actions: "Copy text" first, "Close" second.
+QQuickItem *dialogAction(UiScene &scene, int index) {
+    return scene.find(u"vekDialogAction"_qs + QString::number(index));
+}
+
+void drop(QQuickWindow *window, const QList<QUrl> &urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(window->width() / 2, window->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &dropped);
+}
+
+} // namespace
+
+class TestShellPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+
+    // A file and then a text from another device: each is answered through the incoming-request sheet, the
+    // file ends in the completion overlay and the text in the received-text dialog.
+    void receivesThroughTheSheetTheOverlayAndTheTextDialog() {
+        useLook(u"en"_qs, false);
+        Device sender;
+        Device receiver;
+        sender.start();
+        receiver.start();
+        UiScene scene;
+        QVERIFY(scene.loadScene(shellScene, QSize(1280, 720)));
+        scene.setCoordinator(u"shellPage"_qs, receiver.coordinator.get());
+        QObject *shell = shellOf(scene);
+
+        QTemporaryDir files;
+        test_files::write(files.filePath(u"photo.jpg"_qs), QByteArray(4096, 'x'));
+        waitForTask(sender.coordinator->addFilesFromPaths({files.filePath(u"photo.jpg"_qs)}));
+        auto sendingFile =
+            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
+        QCOMPARE(shell->property("transferBadge").toInt(), 1);
+        QTest::qWait(300);
+        scene.screenshot(u"shell_incoming_request"_qs);
+        scene.click(scene.find(u"incomingAccept"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sendingFile->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"receiveOutcomeCard"_qs), 5000);
+        QTRY_VERIFY(scene.probe().entries.contains(u"haptic:confirm"_qs));
+        QVERIFY(QFile::exists(receiver.saveDir() + u"/photo.jpg"_qs));
+        // The card has faded in.
+        QTest::qWait(400);
+        scene.screenshot(u"shell_received_file"_qs);
+
+        auto sendingText = sendUntilAsked(sender, receiver, u"see you at eight"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
+        QTest::qWait(300);
+        scene.click(scene.find(u"incomingAccept"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogAction(scene, 0), 10000);
+        QTest::qWait(300);
+        scene.screenshot(u"shell_received_text"_qs);
+        QVERIFY(textShown(scene, u"see you at eight"_qs));
+        QVERIFY(textShown(scene, u"Received text"_qs));
+        scene.click(dialogAction(scene, 0));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"see you at eight"_qs);
+        QTRY_VERIFY(shown(scene, u"vekToast"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sendingText->finished(), 10000);
+        QCOMPARE(shell->property("transferBadge").toInt(), 0);
+    }
+
+    // A request that comes after the first sheet has been destroyed still gets a sheet with its content.
+    void aSheetAfterAnEarlierOneHasGoneShowsItsRequest() {
+        useLook(u"en"_qs, false);
+        Device sender;
+        Device receiver;
+        sender.start();
+        receiver.start();
+        UiScene scene;
+        QVERIFY(scene.loadScene(shellScene, QSize(1280, 720)));
+        scene.setCoordinator(u"shellPage"_qs, receiver.coordinator.get());
+        auto sendingText = sendUntilAsked(sender, receiver, u"see you at eight"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
+        QTest::qWait(300);
+        scene.click(scene.find(u"incomingAccept"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sendingText->finished(), 10000);
+        // The kit destroys a closed sheet after a second.
+        QTest::qWait(1500);
+        auto sendingAgain = sendUntilAsked(sender, receiver, u"second"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
+        scene.click(scene.find(u"incomingAccept"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(sendingAgain->finished(), 10000);
+        QVERIFY(!sendingAgain->failure);
+    }
+
+    // One folder and two files dropped while the History tab is shown: three items, and the tab stays.
+    void droppedItemsAreStagedWhateverTabIsShown() {
+        useLook(u"en"_qs, false);
+        Device device;
+        device.start();
+        UiScene scene;
+        QVERIFY(scene.loadScene(shellScene, QSize(1280, 720)));
+        scene.setCoordinator(u"shellPage"_qs, device.coordinator.get());
+        QObject *shell = shellOf(scene);
+        shell->setProperty("tabIndex", 2);
+
+        QTemporaryDir files;
+        QDir(files.path()).mkpath(u"album"_qs);
+        test_files::write(files.filePath(u"album/one.txt"_qs), "1");
+        test_files::write(files.filePath(u"a.txt"_qs), "a");
+        test_files::write(files.filePath(u"b.txt"_qs), "b");
+        drop(scene.window(), {QUrl::fromLocalFile(files.filePath(u"album"_qs)),
+                              QUrl::fromLocalFile(files.filePath(u"a.txt"_qs)),
+                              QUrl::fromLocalFile(files.filePath(u"b.txt"_qs))});
+        QTRY_VERIFY(shown(scene, u"vekToast"_qs));
+        QCOMPARE(scene.find(u"vekToast"_qs)->property("message").toString(), u"Added 3 items"_qs);
+        QVERIFY(device.coordinator->stagedItems().size() >= 3);
+        QCOMPARE(shell->property("tabIndex").toInt(), 2);
+        QVERIFY(!shell->property("dragging").toBool());
+    }
+
+    // Two requests at once get one sheet after the other; a text that arrives while the text dialog is open
+    // is shown once the dialog has closed, at the next change notification.
+    void sheetsAndTextDialogsComeOneAtATime() {
+        useLook(u"en"_qs, false);
+        Device first;
+        Device second;
+        Device receiver;
+        first.start();
+        second.start();
+        receiver.start();
+        ondrix::ui::ShellViewModel shell;
+        shell.setCoordinator(receiver.coordinator.get());
+        QSignalSpy sheets(&shell, &ondrix::ui::ShellViewModel::incomingSheetDue);
+        QSignalSpy texts(&shell, &ondrix::ui::ShellViewModel::receivedTextDue);
+
+        auto sendingFirst = sendUntilAsked(first, receiver, u"first text"_qs);
+        auto sendingSecond = sendUntilAsked(second, receiver, u"second text"_qs);
+        const QString firstId = receiver.coordinator->pendingRequests().at(0).id;
+        const QString secondId = receiver.coordinator->pendingRequests().at(1).id;
+        QTRY_COMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.at(0).at(0).toString(), firstId);
+        QTest::qWait(100);
+        QCOMPARE(sheets.size(), 1);
+
+        receiver.coordinator->respondToIncoming(firstId, true);
+        shell.incomingSheetClosed();
+        QTRY_VERIFY_WITH_TIMEOUT(sendingFirst->finished(), 10000);
+        QTRY_COMPARE(sheets.size(), 2);
+        QCOMPARE(sheets.at(1).at(0).toString(), secondId);
+        QTRY_COMPARE(texts.size(), 1);
+        QCOMPARE(texts.at(0).at(0).toString(), u"first text"_qs);
+
+        receiver.coordinator->respondToIncoming(secondId, true);
+        shell.incomingSheetClosed();
+        QTRY_VERIFY_WITH_TIMEOUT(sendingSecond->finished(), 10000);
+        QTest::qWait(100);
+        QCOMPARE(texts.size(), 1);
+        shell.receivedTextClosed(u"close"_qs);
+        // Any change notification after the dialog has closed shows the newest text.
+        receiver.coordinator->addTextItem(u"note"_qs);
+        QTRY_COMPARE(texts.size(), 2);
+        QCOMPARE(texts.at(1).at(0).toString(), u"second text"_qs);
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {u"en"_qs, u"zh"_qs}) {
+            for (const bool dark : {false, true}) {
+                for (const QSize &size : {QSize(1280, 720), QSize(760, 540), QSize(700, 540)}) {
+                    const QString name =
+                        u"shell_%1_%2_%3x%4"_qs.arg(language, dark ? u"dark"_qs : u"light"_qs)
+                            .arg(size.width())
+                            .arg(size.height());
+                    QTest::newRow(qPrintable(name)) << language << dark << size;
+                }
+            }
+        }
+    }
+    void screenshots() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        useLook(language, dark);
+        Device device;
+        device.start();
+        UiScene scene;
+        QVERIFY(scene.loadScene(shellScene, size));
+        scene.setCoordinator(u"shellPage"_qs, device.coordinator.get());
+        QTest::qWait(400);
+        const bool narrow = size.width() < 720;
+        QCOMPARE(shown(scene, u"vekScaffoldTabBar"_qs), narrow);
+        QCOMPARE(shown(scene, u"vekRail"_qs), !narrow);
+        scene.screenshot(QString::fromUtf8(QTest::currentDataTag()));
+    }
+};
+
+int main(int argc, char **argv) {
+    prepareQmlTesting();
+    QApplication app(argc, argv);
+    TestShellPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_shell_page.moc"
