@@ -3,6 +3,7 @@
 #include "zelvan_ondrix/root/application_root.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,8 +24,10 @@ using namespace ondrix;
 QString mountRootView(const ZelvanEngineHost &host, ZelVanOndrixApp &app) {
     host.engine->addImportPath(u"qrc:/"_qs);
     QQmlComponent component(host.engine, QUrl(u"qrc:/ZelvanOndrix/Ui/root/AppRoot.qml"_qs));
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{u"coordinator"_qs, QVariant::fromValue(&app.coordinator())}, {u"title"_qs, app.title()}}));
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{u"coordinator"_qs, QVariant::fromValue(&app.coordinator())},
+                                               {u"appearance"_qs, QVariant::fromValue(&app.appearance())},
+                                               {u"title"_qs, app.title()}}));
     auto *root = qobject_cast<QQuickItem *>(object.get());
     if (!root)
         return component.errorString().trimmed();
@@ -51,6 +54,9 @@ QCoro::Task<> runApplication(ZelvanEngineHost host) {
         auto *app = new ZelVanOndrixApp(std::move(start), std::make_unique<ZelvanQtDesktopPlatform>(window),
                                         ZelVanOndrixApp::Options{}, window);
         ui::UiLanguage::set(app->texts());
+        // The framework's pages pick their texts from the default locale and the engine's interface language.
+        QLocale::setDefault(QLocale(app->texts().localeName()));
+        host.engine->setUiLanguage(app->texts().localeName());
         error = mountRootView(host, *app);
         if (error.isEmpty())
             app->setUp();

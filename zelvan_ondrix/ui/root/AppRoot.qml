@@ -7,6 +7,7 @@ Item {
     id: root
 
     required property TransferCoordinator coordinator
+    required property QtObject appearance
     required property string title
 
     objectName: "appRoot"
@@ -16,5 +17,6 @@ Item {
     ShellPage {
         anchors.fill: parent
         coordinator: root.coordinator
+        appearance: root.appearance
     }
 }

@@ -11,6 +11,7 @@ DropArea {
     id: page
 
     property TransferCoordinator coordinator: null
+    property QtObject appearance: null
     readonly property alias shell: shell
 
     objectName: "shellPage"
@@ -46,18 +47,16 @@ DropArea {
                 dragging: shell.dragging
                 openWebDrop: function() { shell.tabIndex = ShellViewModel.WebDropTab }
             }
-            // The Web Drop, History and Settings tabs start as the kit's empty page with their title.
-            VekPage {
-                objectName: "webDropTab"
-                title: shell.tabLabels[ShellViewModel.WebDropTab]
+            WebDropTab {
+                coordinator: page.coordinator
             }
-            VekPage {
-                objectName: "historyTab"
-                title: shell.tabLabels[ShellViewModel.HistoryTab]
+            HistoryTab {
+                coordinator: page.coordinator
+                startTransfer: function() { shell.tabIndex = ShellViewModel.TransferTab }
             }
-            VekPage {
-                objectName: "settingsTab"
-                title: shell.tabLabels[ShellViewModel.SettingsTab]
+            SettingsTab {
+                coordinator: page.coordinator
+                appearance: page.appearance
             }
         }
     }
