@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
+#include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/transfer/final_name.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
@@ -388,7 +389,7 @@ void WebDropServer::receiveText(HttpExchange &exchange) {
         QString text = *whole;
         const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
         if (json.is_object() && json.contains("text") && json["text"].is_string())
-            text = QString::fromStdString(json["text"].get<std::string>());
+            text = json["text"].get<QString>();
         if (text.isEmpty())
             return fail(guard, 400);
 
