@@ -1,6 +1,7 @@
 #include "bench/lan_bench/serve_command.h"
 
 #include "bench/lan_bench/bench_support.h"
+#include "zelvan_transfer/core/models/own_device.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
@@ -106,13 +107,8 @@ QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServ
     // Awaited by name: GCC 12 may destroy a temporary of a co_await expression twice.
     auto loading = TlsIdentity::loadOrGenerate(QDir(options.dataDir).filePath(u"tls"_qs));
     const TlsIdentity identity = co_await loading;
-    const PeerDevice self({.fingerprint = identity.fingerprint(),
-                           .alias = u"lan_bench"_qs,
-                           .version = u"2.1"_qs,
-                           .deviceModel = u"linux"_qs,
-                           .port = options.port,
-                           .https = true,
-                           .download = true});
+    const PeerDevice self =
+        describeOwnDevice(identity.fingerprint(), u"lan_bench"_qs, QString(), options.port);
     server = std::make_unique<LanTransferServer>(LanTransferServer::Options{
         .decideIncoming = [accept = options.acceptAll](const PeerDevice &, const auto &,
                                                        const auto &) { return answer(accept); },

@@ -193,6 +193,46 @@ private Q_SLOTS:
         QCOMPARE(m_aborted, aborted);
     }
 
+    void headerIsMeasuredAcrossReads_data() {
+        QTest::addColumn<bool>("tls");
+        // Where each write after the request line ends: -1 sends everything at once, otherwise this many
+        // bytes into the next field. Each read then holds less than the limit.
+        QTest::addColumn<int>("cut");
+        for (const bool tls : {false, true}) {
+            const QByteArray over = tls ? "TLS, " : "plain, ";
+            QTest::newRow(over + "one write") << tls << -1;
+            QTest::newRow(over + "field by field") << tls << 0;
+            QTest::newRow(over + "writes ending inside a field") << tls << 2;
+        }
+    }
+    void headerIsMeasuredAcrossReads() {
+        QFETCH(bool, tls);
+        QFETCH(int, cut);
+        if (tls)
+            startServer(serverTls());
+        // Only the size may end it: the header comes slowly, piece by piece.
+        m_server->setLimits({.headerBytes = 1024});
+        RawPeer peer(m_server->port(), tls);
+        const QByteArray field = "X-A: b\r\n";
+        QList<QByteArray> writes{"GET /echo-query HTTP/1.1\r\n"};
+        for (int i = 0; i < 64 * 1024 / field.size(); ++i) {
+            if (cut < 0)
+                writes.last() += field;
+            else
+                writes.last() += field.left(cut), writes.append(field.mid(cut));
+        }
+        writes.last() += "\r\n";
+        for (const QByteArray &bytes : std::as_const(writes)) {
+            if (peer.isClosed())
+                break;
+            peer.write(bytes);
+            QVERIFY(QTest::qWaitFor([&] { return peer.bytesToWrite() == 0 || peer.isClosed(); }, 5000));
+            QTest::qWait(1);
+        }
+        QTRY_VERIFY(peer.isClosed());
+        QVERIFY2(peer.received().startsWith("HTTP/1.1 431"), peer.received().left(40).constData());
+    }
+
     void chunkedBodyAfterContinue() {
         RawPeer peer(m_server->port());
         peer.write(
@@ -344,6 +384,7 @@ private Q_SLOTS:
         HttpClientRequest post = request("POST", "/stream");
         post.bodySource = std::make_shared<Failing>();
         const auto outcome = fetch(client, post);
+        QVERIFY(outcome->error);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, std::rethrow_exception(outcome->error));
     }
 

@@ -35,6 +35,9 @@ class HttpExchange : public QObject {
 
 public:
     using ChunkHandler = std::function<void(QByteArrayView chunk)>;
+    // Why a request broke off: the peer went away (or fell silent), or its body stopped making sense.
+    enum class Abort { connectionLost, malformed };
+    Q_ENUM(Abort)
 
     const HttpRequest &request() const { return m_request; }
 
@@ -54,8 +57,8 @@ public:
 
 Q_SIGNALS:
     // The request broke off before it was answered: the connection ended, or the rest of the body cannot be
-    // read (the connection then answers 400 unless the handler answers at once, and closes).
-    void aborted();
+    // read (malformed; the connection then answers 400 unless the handler answers at once, and closes).
+    void aborted(transfer::HttpExchange::Abort why);
 
 private:
     friend class HttpServerConnection;

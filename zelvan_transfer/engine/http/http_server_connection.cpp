@@ -42,7 +42,7 @@ void HttpServerConnection::cut() {
     m_timer.stop();
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr)) {
         if (!exchange->m_responded)
-            Q_EMIT exchange->aborted();
+            Q_EMIT exchange->aborted(HttpExchange::Abort::connectionLost);
         exchange->deleteLater();
     }
     m_socket->abort();
@@ -55,7 +55,7 @@ void HttpServerConnection::armTimer(std::chrono::milliseconds timeout) {
 
 void HttpServerConnection::startRequest() {
     m_parser.emplace();
-    m_parser->header_limit(m_limits.headerBytes);
+    m_headerBudget = m_limits.headerBytes;
     // Bodies are bounded by their route, not here. (The Beast of Debian 12 mishandles boost::none.)
     m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
     m_endDelivered = false;
@@ -136,9 +136,15 @@ bool HttpServerConnection::pumpOnce() {
         return false;
     }
     boost::beast::error_code ec;
+    // Beast measures the header only within one call, and takes the fields that a call holds whole; so what
+    // earlier calls took counts against the limit of the next one.
+    if (m_state == State::Header)
+        m_parser->header_limit(m_headerBudget);
     const std::size_t used = m_parser->put(
         boost::asio::buffer(m_in.constData() + m_inPos, std::size_t(m_in.size() - m_inPos)), ec);
     m_inPos += qsizetype(used);
+    if (m_state == State::Header)
+        m_headerBudget -= std::uint32_t(std::min<std::size_t>(used, m_headerBudget));
     if (ec == http::error::need_more)
         return readSocket();
     if (ec) {
@@ -300,7 +306,7 @@ void HttpServerConnection::refuseRequest(int status) {
     } else if (!m_exchange->m_responded) {
         // The handler waits for the end of a body that will never come: it hears of it first, and may answer.
         const QPointer<HttpExchange> exchange(m_exchange);
-        Q_EMIT exchange->aborted();
+        Q_EMIT exchange->aborted(HttpExchange::Abort::malformed);
         if (exchange)
             exchange->respond(HttpResponse::empty(status));
     } else if (m_responseDone) {

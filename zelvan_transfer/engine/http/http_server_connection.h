@@ -57,6 +57,8 @@ private:
     QByteArray m_in;
     qsizetype m_inPos = 0;
     std::optional<beast_glue::http::request_parser<beast_glue::ChunkBody>> m_parser;
+    // Header bytes the current request may still send.
+    std::uint32_t m_headerBudget = 0;
 
     HttpExchange *m_exchange = nullptr;
     bool m_endDelivered = false;
