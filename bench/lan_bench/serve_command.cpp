@@ -10,7 +10,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace transfer;
 
@@ -39,23 +42,69 @@ void printLine(const Json &line) {
     std::fflush(stdout);
 }
 
-Json snapshotLine(const TransferSession &session) {
-    Json files = Json::object();
-    for (const auto &[id, progress] : session.progressByFile()) {
-        Json file{{"name", progress.fileName()},
-                  {"state", stateName(progress.state())},
-                  {"transferredBytes", progress.transferredBytes()},
-                  {"totalBytes", progress.totalBytes()}};
-        if (progress.savedPath())
-            file["savedPath"] = *progress.savedPath();
-        if (progress.errorMessage())
-            file["error"] = *progress.errorMessage();
-        files[id.toStdString()] = file;
+// Prints what changed in a session since its last snapshot: one line when its status changes and one for
+// each file once it is final. The whole snapshot on every update would cost more than receiving the files.
+class SessionPrinter {
+public:
+    void print(const TransferSession &session);
+
+private:
+    struct Seen {
+        std::optional<TransferStatus> status;
+        QStringList fileIds;
+        std::vector<bool> printed;
+        qsizetype firstOpen = 0; // every file before it is printed
+    };
+    void printFinishedFiles(const TransferSession &session, Seen &seen);
+
+    QHash<QString, Seen> m_sessions;
+};
+
+void SessionPrinter::print(const TransferSession &session) {
+    Seen &seen = m_sessions[session.sessionId()];
+    // Keys keep their order and are only ever added, so the list is taken again only when it grew.
+    if (seen.fileIds.size() != session.progressByFile().size()) {
+        seen.fileIds = session.progressByFile().keys();
+        seen.printed.resize(std::size_t(seen.fileIds.size()));
     }
-    return Json{{"id", session.sessionId()},
-                {"status", statusName(session.status())},
-                {"speedBytesPerSec", session.speedBytesPerSec()},
-                {"files", files}};
+    printFinishedFiles(session, seen);
+    if (seen.status == session.status())
+        return;
+    seen.status = session.status();
+    printLine(Json{{"id", session.sessionId()},
+                   {"status", statusName(session.status())},
+                   {"transferredBytes", session.transferredBytes()},
+                   {"totalBytes", session.totalBytes()},
+                   {"speedBytesPerSec", session.speedBytesPerSec()}});
+}
+
+void SessionPrinter::printFinishedFiles(const TransferSession &session, Seen &seen) {
+    // Files finish in about the order they were offered, so the look goes from the first open file up to the
+    // first one not yet started; once the session is over, to the end.
+    const bool whole = isTerminal(session.status());
+    for (qsizetype index = seen.firstOpen; index < seen.fileIds.size(); ++index) {
+        const FileTransferProgress *progress = session.progressByFile().find(seen.fileIds[index]);
+        if (!progress || seen.printed[std::size_t(index)])
+            continue;
+        if (progress->state() == FileTransferState::pending && !whole)
+            break;
+        if (!isFinal(progress->state()))
+            continue;
+        seen.printed[std::size_t(index)] = true;
+        Json line{{"id", session.sessionId()},
+                  {"file", seen.fileIds[index]},
+                  {"name", progress->fileName()},
+                  {"state", stateName(progress->state())},
+                  {"transferredBytes", progress->transferredBytes()},
+                  {"totalBytes", progress->totalBytes()}};
+        if (progress->savedPath())
+            line["savedPath"] = *progress->savedPath();
+        if (progress->errorMessage())
+            line["error"] = *progress->errorMessage();
+        printLine(line);
+    }
+    while (seen.firstOpen < seen.fileIds.size() && seen.printed[std::size_t(seen.firstOpen)])
+        ++seen.firstOpen;
 }
 
 QCoro::Task<bool> answer(bool accepted) {
@@ -118,7 +167,8 @@ QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServ
                 if (discovery)
                     discovery->registerPeerFromHttp(device);
             },
-        .onSession = [](const TransferSession &snapshot) { printLine(snapshotLine(snapshot)); },
+        .onSession = [printer = std::make_shared<SessionPrinter>()](
+                         const TransferSession &snapshot) { printer->print(snapshot); },
         .pin = options.pin,
         .port = options.port,
         .saveDir = options.saveDir,
