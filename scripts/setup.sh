@@ -18,8 +18,8 @@ DEBIAN_PACKAGES=(
   # the Windows programs' tests run under Wine on a virtual X display
   wine64 xvfb xauth
   nodejs chromium
-  # the receiving benchmark (bench/lan_bench/receive_bench.sh)
-  curl jq openssl
+  # the benchmarks (bench/lan_bench/*.sh); OpenSSH's server only as a peer to compare with
+  curl jq openssl openssh-server
 )
 
 missing=()

@@ -80,6 +80,7 @@ int runSendCommand(const QStringList &arguments) {
         line = {{"status", statusName(session.status())},
                 {"bytes", session.transferredBytes()},
                 {"seconds", double(clock.nsecsElapsed()) / 1e9},
+                {"peakRssMiB", peakRssMiB()},
                 {"error", session.errorMessage() ? Json(*session.errorMessage()) : Json(nullptr)}};
     } catch (const std::exception &error) {
         line = {{"status", "error"},

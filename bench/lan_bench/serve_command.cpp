@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <cstdio>
 #include <memory>
@@ -54,6 +55,7 @@ private:
         QStringList fileIds;
         std::vector<bool> printed;
         qsizetype firstOpen = 0; // every file before it is printed
+        QElapsedTimer clock;     // from the first snapshot
     };
     void printFinishedFiles(const TransferSession &session, Seen &seen);
 
@@ -62,6 +64,8 @@ private:
 
 void SessionPrinter::print(const TransferSession &session) {
     Seen &seen = m_sessions[session.sessionId()];
+    if (!seen.clock.isValid())
+        seen.clock.start();
     // Keys keep their order and are only ever added, so the list is taken again only when it grew.
     if (seen.fileIds.size() != session.progressByFile().size()) {
         seen.fileIds = session.progressByFile().keys();
@@ -75,7 +79,8 @@ void SessionPrinter::print(const TransferSession &session) {
                    {"status", statusName(session.status())},
                    {"transferredBytes", session.transferredBytes()},
                    {"totalBytes", session.totalBytes()},
-                   {"speedBytesPerSec", session.speedBytesPerSec()}});
+                   {"speedBytesPerSec", session.speedBytesPerSec()},
+                   {"seconds", double(seen.clock.nsecsElapsed()) / 1e9}});
 }
 
 void SessionPrinter::printFinishedFiles(const TransferSession &session, Seen &seen) {
@@ -96,7 +101,8 @@ void SessionPrinter::printFinishedFiles(const TransferSession &session, Seen &se
                   {"name", progress->fileName()},
                   {"state", stateName(progress->state())},
                   {"transferredBytes", progress->transferredBytes()},
-                  {"totalBytes", progress->totalBytes()}};
+                  {"totalBytes", progress->totalBytes()},
+                  {"seconds", double(seen.clock.nsecsElapsed()) / 1e9}};
         if (progress->savedPath())
             line["savedPath"] = *progress->savedPath();
         if (progress->errorMessage())
