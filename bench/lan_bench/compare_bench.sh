@@ -71,7 +71,8 @@ one_gib_lan_bench() { # NAME ENGINE
   sync
   local start end line
   start=$(now)
-  line=$("$2" send --to "127.0.0.1:$port" --fingerprint "$fingerprint" "$work/payload.bin")
+  line=$("$2" send --to "127.0.0.1:$port" --fingerprint "$fingerprint" --data "$work/sender" \
+    "$work/payload.bin")
   end=$(now)
   record "1GiB:$1:serve_peak_MiB" "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$serve/status")"
   stop_serve
@@ -97,7 +98,7 @@ files_lan_bench() { # NAME ENGINE COUNT
   serve_with "$2"
   sync
   start=$(now)
-  "$2" send --to "127.0.0.1:$port" --fingerprint "$fingerprint" "$source" > /dev/null
+  "$2" send --to "127.0.0.1:$port" --fingerprint "$fingerprint" --data "$work/sender" "$source" > /dev/null
   end=$(now)
   stop_serve
   same "$source" "$save/files$3"
@@ -121,6 +122,12 @@ files_tar_ssh() { # COUNT
   rm -rf "$target"
   record "files$1:tar|ssh-tar:files/s" "$(rate "$1" "$start" "$end")"
 }
+
+# The sender makes its key once, here, as an installed application has long done.
+serve_with "$bench"
+"$bench" send --to "127.0.0.1:$port" --fingerprint "$fingerprint" --data "$work/sender" \
+  "$work/files1000/files1000/f00000" > /dev/null
+stop_serve
 
 load() { awk '{print $1}' /proc/loadavg; }
 

@@ -1,6 +1,6 @@
 // lan_bench: the engine's benchmark and test harness (not shipped). One command a run:
 //   lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none] [--no-discovery]
-//   lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] PATH...
+//   lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] [--data DIR] PATH...
 //   lan_bench loop [--size BYTES] [--files N] [--targets K]
 //   lan_bench webdrop --save DIR --mode send|receive [--pin PIN] [--port N] [--alias NAME] [PATH...]
 // Every command stops cleanly on SIGINT or SIGTERM.
