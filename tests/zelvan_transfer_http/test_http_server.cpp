@@ -92,10 +92,33 @@ class TestHttpServer : public QObject {
         m_server->route("POST", "/early",
                         [](HttpExchange *exchange) { exchange->respond(HttpResponse::empty(403)); });
         m_server->route("GET", "/silent", [this](HttpExchange *exchange) { m_held = exchange; });
+        // The file from ?offset= on, ?length= bytes of it (all when absent); ?cutTo= shortens the file
+        // after the body source has opened it.
         m_server->route("GET", "/file", [this](HttpExchange *exchange) {
+            const HttpRequest &request = exchange->request();
+            const QString path = m_dir.filePath(u"download.bin"_qs);
+            const QString length = request.queryValue(u"length"_qs);
             HttpResponse response = HttpResponse::empty(200);
-            response.bodySource = std::make_shared<FileBodySource>(m_dir.filePath(u"download.bin"_qs));
+            response.bodySource = std::make_shared<FileBodySource>(
+                path, request.queryValue(u"offset"_qs).toLongLong(),
+                length.isEmpty() ? std::nullopt : std::optional(length.toLongLong()));
+            if (const QString cutTo = request.queryValue(u"cutTo"_qs); !cutTo.isEmpty())
+                QFile::resize(path, cutTo.toLongLong());
             exchange->respond(response);
+        });
+        // Keeps every piece of the body as handed over, and answers the hash of them all at the end.
+        m_server->route("POST", "/keep", [](HttpExchange *exchange) {
+            auto kept = std::make_shared<QList<BodyPiece>>();
+            exchange->streamBody([kept](const BodyPiece &chunk) { kept->append(chunk); },
+                                 [exchange, kept] {
+                                     Sha256 hash;
+                                     for (const BodyPiece &piece : *kept)
+                                         hash.update(piece.block.isNull() ? QByteArrayView()
+                                                                          : QByteArrayView(piece));
+                                     HttpResponse response = HttpResponse::empty(200);
+                                     response.body = hash.finishHex().toLatin1();
+                                     exchange->respond(response);
+                                 });
         });
         m_server->route("GET", "/cert", [](HttpExchange *exchange) {
             const QSslCertificate certificate = exchange->request().peerCertificate;
@@ -310,16 +333,56 @@ private Q_SLOTS:
         QCOMPARE(m_aborted, aborted);
     }
 
+    void fileBodyIsStreamed_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("length");
+        const qint64 size = 3 * 1024 * 1024 + 7;
+        QTest::newRow("whole file") << QByteArray() << qint64(0) << size;
+        QTest::newRow("from an offset to the end")
+            << QByteArray("?offset=1000001") << qint64(1000001) << size - 1000001;
+        QTest::newRow("a range across blocks")
+            << QByteArray("?offset=262143&length=524290") << qint64(262143) << qint64(524290);
+        QTest::newRow("a range within a block")
+            << QByteArray("?offset=5&length=10") << qint64(5) << qint64(10);
+    }
     void fileBodyIsStreamed() {
+        QFETCH(QByteArray, query);
+        QFETCH(qint64, from);
+        QFETCH(qint64, length);
         const QByteArray content = pattern(3 * 1024 * 1024 + 7);
         QFile file(m_dir.filePath(u"download.bin"_qs));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
-        const auto outcome = fetch(client, request("GET", "/file"));
+        const auto outcome = fetch(client, request("GET", "/file" + query));
         QCOMPARE(outcome->status(), 200);
-        QCOMPARE(outcome->response->body, content);
+        QCOMPARE(outcome->response->body, content.sliced(from, length));
+    }
+
+    // A file cut short while it is sent ends the answer with a broken connection, not a wait or a
+    // complete-looking answer.
+    void fileCutShortWhileSentBreaksTheAnswer() {
+        QFile file(m_dir.filePath(u"download.bin"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pattern(8 * 1024 * 1024));
+        file.close();
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        const auto outcome = fetch(client, request("GET", "/file?cutTo=100"));
+        QVERIFY(outcome->error);
+        QVERIFY(!outcome->response);
+    }
+
+    // Pieces the handler keeps stay as they were while the connection reads on.
+    void keptBodyPiecesAreNotOverwritten() {
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        const qint64 size = 8 * 1024 * 1024 + 3;
+        HttpClientRequest post = request("POST", "/keep");
+        post.bodySource = std::make_shared<PatternSource>(size);
+        const auto outcome = fetch(client, post);
+        QCOMPARE(outcome->status(), 200);
+        QCOMPARE(outcome->response->body, Sha256::hexOf(pattern(size)).toLatin1());
     }
 
     void tlsPinsTheServerAndSeesTheClient_data() {

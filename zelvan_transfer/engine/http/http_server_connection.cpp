@@ -66,6 +66,7 @@ void HttpServerConnection::startRequest() {
     m_responseDone = false;
     m_closeAfterResponse = false;
     m_responseSource.reset();
+    m_responseHead.clear();
     m_state = State::Header;
     armTimer(m_limits.headerTimeout);
 }
@@ -96,15 +97,21 @@ bool HttpServerConnection::readSocket() {
     const qint64 available = m_socket->bytesAvailable();
     if (available <= 0)
         return false;
-    if (m_inPos > 0) {
-        m_in.remove(0, m_inPos);
-        m_inPos = 0;
-    }
-    const qsizetype old = m_in.size();
+    const qsizetype kept = m_in.size() - m_inPos;
     const qint64 want = std::min(available, kReadBlock);
-    m_in.resize(old + qsizetype(want));
-    const qint64 got = m_socket->read(m_in.data() + old, want);
-    m_in.resize(old + qsizetype(std::max<qint64>(got, 0)));
+    if (m_in.isDetached()) {
+        m_in.remove(0, m_inPos);
+        m_in.resize(kept + qsizetype(want));
+    } else {
+        // Whoever took pieces of the body may still hold the block: the unread rest moves to a new one,
+        // sized to what is there, as the held ones are.
+        QByteArray block(kept + qsizetype(want), Qt::Uninitialized);
+        std::copy_n(m_in.constData() + m_inPos, kept, block.data());
+        m_in = std::move(block);
+    }
+    m_inPos = 0;
+    const qint64 got = m_socket->read(m_in.data() + kept, want);
+    m_in.resize(kept + qsizetype(std::max<qint64>(got, 0)));
     if (got <= 0)
         return false;
     if (m_state == State::Body)
@@ -203,7 +210,10 @@ void HttpServerConnection::onChunk(QByteArrayView chunk) {
         m_discarded += chunk.size();
         return;
     }
-    runHandlerCode([chunk](HttpExchange &exchange) { exchange.m_onChunk(chunk); });
+    const bool inBlock =
+        chunk.data() >= m_in.constData() && chunk.data() + chunk.size() <= m_in.constData() + m_in.size();
+    const BodyPiece piece(chunk, inBlock ? m_in : QByteArray());
+    runHandlerCode([&piece](HttpExchange &exchange) { exchange.m_onChunk(piece); });
 }
 
 template <class Code>
@@ -251,11 +261,14 @@ void HttpServerConnection::respond(HttpResponse response) {
     header.content_length(response.bodySource ? std::uint64_t(response.bodySource->size())
                                               : std::uint64_t(response.body.size()));
     header.keep_alive(!m_closeAfterResponse);
-    m_socket->write(beast_glue::serializeHeader(header));
-    if (response.bodySource)
+    if (response.bodySource) {
+        m_responseHead = beast_glue::serializeHeader(header);
         m_responseSource = std::move(response.bodySource);
-    else if (!response.body.isEmpty())
-        m_socket->write(response.body);
+    } else {
+        m_socket->write(beast_glue::serializeHeader(header));
+        if (!response.body.isEmpty())
+            m_socket->write(response.body);
+    }
     m_writing = true;
     writeMore();
 }
@@ -265,7 +278,11 @@ void HttpServerConnection::writeMore() {
         return;
     armTimer(m_limits.idleTimeout);
     try {
-        socket_flow::fillFrom(m_socket, m_responseSource);
+        socket_flow::fillFrom(m_socket, m_responseSource, m_responseHead,
+                              [self = QPointer<HttpServerConnection>(this)] {
+                                  if (self)
+                                      self->writeMore();
+                              });
     } catch (...) {
         // The header is already out; the peer learns of the failure from the cut.
         cut();

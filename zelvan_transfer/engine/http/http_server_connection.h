@@ -70,6 +70,7 @@ private:
     bool m_responseDone = false;
     bool m_closeAfterResponse = false;
     std::shared_ptr<HttpBodySource> m_responseSource;
+    QByteArray m_responseHead; // held until the body source has its first bytes
 
     bool m_pumping = false;
     bool m_pumpAgain = false;

@@ -71,10 +71,10 @@ void IncomingUpload::start() {
     });
     connect(m_writer, &AsyncFileWriter::failed, this,
             [this](const QString &error) { fail(Failure::other, error); });
-    m_exchange->streamBody([this](QByteArrayView chunk) { onChunk(chunk); }, [this] { onBodyEnd(); });
+    m_exchange->streamBody([this](const BodyPiece &chunk) { onChunk(chunk); }, [this] { onBodyEnd(); });
 }
 
-void IncomingUpload::onChunk(QByteArrayView chunk) {
+void IncomingUpload::onChunk(const BodyPiece &chunk) {
     if (m_ended)
         return;
     if (sessionCancelled()) {
@@ -86,7 +86,7 @@ void IncomingUpload::onChunk(QByteArrayView chunk) {
         fail(Failure::other, u"the body is longer than the announced size"_qs);
         return;
     }
-    m_writer->write(chunk);
+    m_writer->write(chunk, chunk.block);
     m_received += chunk.size();
     m_speed.addBytes(chunk.size());
     if (m_writer->isFull())

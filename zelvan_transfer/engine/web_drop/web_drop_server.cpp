@@ -45,28 +45,6 @@ std::optional<QString> percentDecodedUtf8(QByteArrayView text) {
     return strictUtf8(QByteArray::fromPercentEncoding(text.toByteArray()));
 }
 
-// The bytes of a file from `start` for `length` bytes.
-class FileRangeSource : public HttpBodySource {
-public:
-    FileRangeSource(const QString &path, qint64 start, qint64 length)
-        : m_file(path, start)
-        , m_length(length)
-        , m_remaining(length) {}
-    qint64 size() const override { return m_length; }
-    QByteArray read(qint64 maxBytes) override {
-        if (m_remaining == 0)
-            return {};
-        QByteArray bytes = m_file.read(std::min(maxBytes, m_remaining));
-        m_remaining -= bytes.size();
-        return bytes;
-    }
-
-private:
-    FileBodySource m_file;
-    qint64 m_length;
-    qint64 m_remaining;
-};
-
 QByteArray contentDisposition(const QString &fileName) {
     const QString baseName = fileName.section(u'/', -1);
     return "attachment; filename*=UTF-8''" + baseName.toUtf8().toPercentEncoding("!~*'()");
@@ -297,7 +275,7 @@ void WebDropServer::serveDownload(HttpExchange &exchange, const QString &id) con
     response.headers.emplaceBack("content-disposition", contentDisposition(item->fileName()));
     if (size > 0)
         response.bodySource =
-            std::make_shared<FileRangeSource>(file.filePath(), range.start, range.end - range.start + 1);
+            std::make_shared<FileBodySource>(file.filePath(), range.start, range.end - range.start + 1);
     exchange.respond(std::move(response));
 }
 
