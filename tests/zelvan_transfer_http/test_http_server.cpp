@@ -201,6 +201,11 @@ private Q_SLOTS:
                                  << false;
         QTest::newRow("header too long") << "GET / HTTP/1.1\r\nX-Long: " + QByteArray(2000, 'x') + "\r\n\r\n"
                                          << QByteArray("HTTP/1.1 431") << false;
+        // Each within the limit on its own.
+        QTest::newRow("request line and fields together too long")
+            << "GET /echo-query?x=" + QByteArray(600, 'a') + " HTTP/1.1\r\nX-Long: " + QByteArray(600, 'b') +
+                   "\r\n\r\n"
+            << QByteArray("HTTP/1.1 431") << false;
         QTest::newRow("bad chunk") << QByteArray(
                                           "POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
                                    << QByteArray("HTTP/1.1 400") << true;

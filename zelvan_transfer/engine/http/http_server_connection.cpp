@@ -143,15 +143,20 @@ bool HttpServerConnection::pumpOnce() {
         return false;
     }
     boost::beast::error_code ec;
-    // Beast measures the header only within one call, and takes the fields that a call holds whole; so what
-    // earlier calls took counts against the limit of the next one.
+    // Beast measures the header only within one call (the request line and the fields each on their own),
+    // and takes the fields that a call holds whole; so the whole header is counted here, across calls.
     if (m_state == State::Header)
         m_parser->header_limit(m_headerBudget);
     const std::size_t used = m_parser->put(
         boost::asio::buffer(m_in.constData() + m_inPos, std::size_t(m_in.size() - m_inPos)), ec);
     m_inPos += qsizetype(used);
-    if (m_state == State::Header)
-        m_headerBudget -= std::uint32_t(std::min<std::size_t>(used, m_headerBudget));
+    if (m_state == State::Header) {
+        if (used > m_headerBudget) {
+            refuseRequest(431);
+            return false;
+        }
+        m_headerBudget -= std::uint32_t(used);
+    }
     if (ec == http::error::need_more)
         return readSocket();
     if (ec) {
