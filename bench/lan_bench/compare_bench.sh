@@ -104,7 +104,8 @@ files_lan_bench() { # NAME ENGINE COUNT
   same "$source" "$save/files$3"
   record "files$3:$1:files/s" "$(rate "$3" "$start" "$end")"
   # The first and the last quarter by the moments serve printed the files as done.
-  jq -r 'select(.file) | .seconds' "$work/serve.out" | sort -g | awk -v n="$3" -v name="files$3:$1" '
+  jq -r '.seconds as $s | (.files // {}) | to_entries[] | select(.value.state == "completed") | $s' \
+    "$work/serve.out" | sort -g | awk -v n="$3" -v name="files$3:$1" '
     {t[NR] = $1} END {q = int(n / 4);
       printf "%s:first_quarter_files/s %.0f\n", name, (q - 1) / (t[q] - t[1]);
       printf "%s:last_quarter_files/s %.0f\n", name, (q - 1) / (t[n] - t[n - q + 1])}' >> "$figures"
@@ -140,6 +141,7 @@ for round in $(seq "$rounds"); do
   record "limit:openssl-sha256:MB/s" "$sha"
   record "limit:dd-fsync:MB/s" "$(dd_rate conv=fsync)"
   record "limit:dd-page-cache:MB/s" "$(dd_rate)"
+  record "limit:dd-payload-to-new-file:MB/s" "$(dd_rate if="$work/payload.bin")"
   # The order turns each round, so no side always runs on a warmer or a busier machine.
   for engine in "${engines[@]}"; do one_gib_lan_bench "lan_bench-${engine%%=*}" "${engine#*=}"; done
   one_gib_scp
@@ -152,6 +154,7 @@ done
 record "load_average" "$(load)"
 
 # One line a figure: min / median / max over the rounds, then every round's value.
+summary="$work/summary"
 awk '{values[$1] = values[$1] " " $2; if (!($1 in seen)) {seen[$1] = 1; order[++n] = $1}}
   END {for (i = 1; i <= n; i++) print order[i] values[order[i]]}' "$figures" |
   while read -r name rest; do
@@ -160,4 +163,20 @@ awk '{values[$1] = values[$1] " " $2; if (!($1 in seen)) {seen[$1] = 1; order[++
     count=${#v[@]}
     printf '%-48s min %8s  median %8s  max %8s   (rounds: %s)\n' "$name" "${v[0]}" "${v[$((count / 2))]}" \
       "${v[$((count - 1))]}" "$rest"
-  done
+  done | tee "$summary"
+
+# The goals, on the medians of this run.
+median() { awk -v n="$1" '$1 == n {print $5}' "$summary"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+floor_limit=$(awk -v d="$(median limit:dd-fsync:MB/s)" -v s="$(median limit:openssl-sha256:MB/s)" \
+  'BEGIN {printf "%.0f", 0.9 * (d < s ? d : s)}')
+one_gib=$(median 1GiB:lan_bench-now:MB/s)
+echo "goal 1 GiB: ${one_gib} MB/s against 0.9 x min(dd with fsync, SHA-256) = ${floor_limit} MB/s" \
+  "($(ratio "$one_gib" "$floor_limit") x) and against scp $(median 1GiB:scp-aes128-gcm:MB/s) MB/s" \
+  "($(ratio "$one_gib" "$(median 1GiB:scp-aes128-gcm:MB/s)") x, goal 1.5 x)"
+for count in 1000 10000; do
+  files=$(median "files$count:lan_bench-now:files/s")
+  echo "goal $count files: ${files} files/s against 3000 and tar | ssh tar $(median "files$count:tar|ssh-tar:files/s")" \
+    "($(ratio "$files" "$(median "files$count:tar|ssh-tar:files/s")") x); last quarter / first quarter" \
+    "$(ratio "$(median "files$count:lan_bench-now:last_quarter_files/s")" "$(median "files$count:lan_bench-now:first_quarter_files/s")")"
+done

@@ -43,21 +43,38 @@ void printLine(const Json &line) {
     std::fflush(stdout);
 }
 
-// Prints what changed in a session since its last snapshot: one line when its status changes and one for
-// each file once it is final. The whole snapshot on every update would cost more than receiving the files.
+Json fileLine(const FileTransferProgress &progress) {
+    Json file{{"name", progress.fileName()},
+              {"state", stateName(progress.state())},
+              {"transferredBytes", progress.transferredBytes()},
+              {"totalBytes", progress.totalBytes()}};
+    if (progress.savedPath())
+        file["savedPath"] = *progress.savedPath();
+    if (progress.errorMessage())
+        file["error"] = *progress.errorMessage();
+    return file;
+}
+
+// Prints a session's snapshot with only the files that changed since the last line: the whole session on
+// every update would cost more than receiving its files. A line comes when the status changes or a file
+// does: its state, or its bytes (which the engine reports a few times a second).
 class SessionPrinter {
 public:
     void print(const TransferSession &session);
 
 private:
+    struct Printed {
+        std::optional<FileTransferState> state;
+        qint64 bytes = -1;
+    };
     struct Seen {
         std::optional<TransferStatus> status;
         QStringList fileIds;
-        std::vector<bool> printed;
-        qsizetype firstOpen = 0; // every file before it is printed
+        std::vector<Printed> printed;
+        qsizetype firstOpen = 0; // every file before it was printed final
         QElapsedTimer clock;     // from the first snapshot
     };
-    void printFinishedFiles(const TransferSession &session, Seen &seen);
+    static Json changedFiles(const TransferSession &session, Seen &seen, bool whole);
 
     QHash<QString, Seen> m_sessions;
 };
@@ -67,50 +84,43 @@ void SessionPrinter::print(const TransferSession &session) {
     if (!seen.clock.isValid())
         seen.clock.start();
     // Keys keep their order and are only ever added, so the list is taken again only when it grew.
-    if (seen.fileIds.size() != session.progressByFile().size()) {
+    const bool grew = seen.fileIds.size() != session.progressByFile().size();
+    if (grew) {
         seen.fileIds = session.progressByFile().keys();
         seen.printed.resize(std::size_t(seen.fileIds.size()));
     }
-    printFinishedFiles(session, seen);
-    if (seen.status == session.status())
+    const Json files = changedFiles(session, seen, grew || isTerminal(session.status()));
+    if (files.empty() && seen.status == session.status())
         return;
     seen.status = session.status();
     printLine(Json{{"id", session.sessionId()},
                    {"status", statusName(session.status())},
-                   {"transferredBytes", session.transferredBytes()},
-                   {"totalBytes", session.totalBytes()},
                    {"speedBytesPerSec", session.speedBytesPerSec()},
-                   {"seconds", double(seen.clock.nsecsElapsed()) / 1e9}});
+                   {"seconds", double(seen.clock.nsecsElapsed()) / 1e9},
+                   {"files", files}});
 }
 
-void SessionPrinter::printFinishedFiles(const TransferSession &session, Seen &seen) {
-    // Files finish in about the order they were offered, so the look goes from the first open file up to the
-    // first one not yet started; once the session is over, to the end.
-    const bool whole = isTerminal(session.status());
+Json SessionPrinter::changedFiles(const TransferSession &session, Seen &seen, bool whole) {
+    // Files move in about the order they were offered, so the look goes from the first open file up to the
+    // first one not yet started; when the list is new or the session over, to the end.
+    Json files = Json::object();
     for (qsizetype index = seen.firstOpen; index < seen.fileIds.size(); ++index) {
         const FileTransferProgress *progress = session.progressByFile().find(seen.fileIds[index]);
-        if (!progress || seen.printed[std::size_t(index)])
+        if (!progress)
             continue;
-        if (progress->state() == FileTransferState::pending && !whole)
+        Printed &printed = seen.printed[std::size_t(index)];
+        const bool wasPending = printed.state == FileTransferState::pending;
+        if (printed.state != progress->state() || printed.bytes != progress->transferredBytes()) {
+            printed = {progress->state(), progress->transferredBytes()};
+            files[seen.fileIds[index].toStdString()] = fileLine(*progress);
+        }
+        if (wasPending && progress->state() == FileTransferState::pending && !whole)
             break;
-        if (!isFinal(progress->state()))
-            continue;
-        seen.printed[std::size_t(index)] = true;
-        Json line{{"id", session.sessionId()},
-                  {"file", seen.fileIds[index]},
-                  {"name", progress->fileName()},
-                  {"state", stateName(progress->state())},
-                  {"transferredBytes", progress->transferredBytes()},
-                  {"totalBytes", progress->totalBytes()},
-                  {"seconds", double(seen.clock.nsecsElapsed()) / 1e9}};
-        if (progress->savedPath())
-            line["savedPath"] = *progress->savedPath();
-        if (progress->errorMessage())
-            line["error"] = *progress->errorMessage();
-        printLine(line);
     }
-    while (seen.firstOpen < seen.fileIds.size() && seen.printed[std::size_t(seen.firstOpen)])
+    while (seen.firstOpen < seen.fileIds.size() && seen.printed[std::size_t(seen.firstOpen)].state &&
+           isFinal(*seen.printed[std::size_t(seen.firstOpen)].state))
         ++seen.firstOpen;
+    return files;
 }
 
 QCoro::Task<bool> answer(bool accepted) {
