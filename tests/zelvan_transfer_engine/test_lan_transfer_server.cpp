@@ -289,6 +289,14 @@ private Q_SLOTS:
         }
     }
 
+    void oversizedHeaderIsRefused_data() { headerFloodRows(); }
+    void oversizedHeaderIsRefused() {
+        QFETCH(int, cut);
+        RawPeer peer(m_server->port(), true);
+        sendHeaderFlood(peer, "/api/localsend/v2/info", 64 * 1024, cut);
+        QVERIFY2(peer.finish().status == 431, peer.received().left(40).constData());
+    }
+
     void registerReportsThePeerWithItsAddress() {
         Json body = senderInfo();
         body["announce"] = false;
