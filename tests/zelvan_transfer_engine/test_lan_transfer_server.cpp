@@ -469,7 +469,7 @@ private Q_SLOTS:
     }
 
     void idleSessionsEnd() {
-        // Long enough for the busy session's upload to begin before its clock runs out, even on a slow machine.
+        // Long enough for the busy session's upload to begin before its clock runs out, even when slow.
         m_server->setSessionLimits({.idleTimeout = std::chrono::milliseconds(1000)});
         const auto idle = accepted(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)}));
         const auto busy = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
