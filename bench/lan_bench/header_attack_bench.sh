@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A header of 32 MiB of small fields against both servers, in one stream and in 4 KiB pieces (which end
 # inside a field): prints the answer, how much went out before it, and the server's resident memory before,
-# at its peak and a second after. A fresh server for every case, on 127.0.0.1; asserts nothing.
+# at its peak and a second after. A fresh server for every case, on 127.0.0.1; asserts nothing. "cut" means
+# the server closed while the stream still came, and the reset took its answer along.
 #   bash bench/lan_bench/header_attack_bench.sh [WORK_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -36,7 +37,7 @@ for target in receiver webdrop; do
     peak=$(rss VmHWM)
     after=$(rss VmRSS)
     kill "$server"; wait "$server" 2>/dev/null || true; server=
-    status=$(jq -r .status <<<"$result")
+    status=$(jq -r 'if .status == 0 then "cut" else .status end' <<<"$result")
     sent=$(jq -r '.sentBytes / 1048576 * 100 | round / 100' <<<"$result")
     seconds=$(jq -r '.seconds * 100 | round / 100' <<<"$result")
     printf '%-8s %-7s %6s %11s %8s %10s %8s %9s\n' "$target" "$([[ $piece == 0 ]] && echo stream || echo 4KiB)" \

@@ -289,6 +289,14 @@ private Q_SLOTS:
         }
     }
 
+    void oversizedHeaderIsRefused_data() { headerFloodRows(); }
+    void oversizedHeaderIsRefused() {
+        QFETCH(int, cut);
+        RawPeer peer(m_server->port(), true);
+        sendHeaderFlood(peer, "/api/localsend/v2/info", 64 * 1024, cut);
+        QVERIFY2(peer.finish().status == 431, peer.received().left(40).constData());
+    }
+
     void registerReportsThePeerWithItsAddress() {
         Json body = senderInfo();
         body["announce"] = false;
@@ -461,14 +469,15 @@ private Q_SLOTS:
     }
 
     void idleSessionsEnd() {
-        m_server->setSessionLimits({.idleTimeout = std::chrono::milliseconds(300)});
+        // Long enough for the busy session's upload to begin before its clock runs out, even when slow.
+        m_server->setSessionLimits({.idleTimeout = std::chrono::milliseconds(1000)});
         const auto idle = accepted(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)}));
         const auto busy = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
         QVERIFY(idle && busy);
         auto peer = startPartialUpload(*busy);
         QTRY_COMPARE(statusOf(*idle), TransferStatus::cancelled);
         // An upload that runs keeps its session, however long it takes.
-        QTest::qWait(600);
+        QTest::qWait(1500);
         QCOMPARE(statusOf(*busy), TransferStatus::transferring);
         // Once it broke off, the clock runs again; the bytes stay for a later offer of the same item.
         peer.reset();

@@ -241,22 +241,7 @@ private Q_SLOTS:
         // Only the size may end it: the header comes slowly, piece by piece.
         m_server->setLimits({.headerBytes = 1024});
         RawPeer peer(m_server->port(), tls);
-        const QByteArray field = "X-A: b\r\n";
-        QList<QByteArray> writes{"GET /echo-query HTTP/1.1\r\n"};
-        for (int i = 0; i < 64 * 1024 / field.size(); ++i) {
-            if (cut < 0)
-                writes.last() += field;
-            else
-                writes.last() += field.left(cut), writes.append(field.mid(cut));
-        }
-        writes.last() += "\r\n";
-        for (const QByteArray &bytes : std::as_const(writes)) {
-            if (peer.isClosed())
-                break;
-            peer.write(bytes);
-            QVERIFY(QTest::qWaitFor([&] { return peer.bytesToWrite() == 0 || peer.isClosed(); }, 5000));
-            QTest::qWait(1);
-        }
+        sendHeaderFlood(peer, "/echo-query", 64 * 1024, cut);
         QTRY_VERIFY(peer.isClosed());
         QVERIFY2(peer.received().startsWith("HTTP/1.1 431"), peer.received().left(40).constData());
     }

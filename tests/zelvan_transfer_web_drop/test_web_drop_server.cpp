@@ -485,6 +485,15 @@ private Q_SLOTS:
         QCOMPARE(entries(saveDir()).size(), 2);
     }
 
+    void oversizedHeaderIsRefused_data() { headerFloodRows(); }
+    void oversizedHeaderIsRefused() {
+        QFETCH(int, cut);
+        const auto server = startServer(WebDropMode::receiveFromBrowser);
+        RawHttpConnection peer(server->port());
+        sendHeaderFlood(peer, base(*server) + "/api/files", 64 * 1024, cut);
+        QVERIFY2(peer.finish().status == 431, peer.received().left(40).constData());
+    }
+
     void takenPortFallsBackToAFreeOne() {
         auto first = startServer(WebDropMode::sendToBrowser);
         WebDropServer second({.saveDir = saveDir(), .preferredPort = first->port()});
