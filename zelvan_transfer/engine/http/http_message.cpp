@@ -17,6 +17,9 @@ std::optional<QByteArray> findHeader(const HttpHeaders &headers, QByteArrayView 
 namespace {
 // Blocks read ahead of the reader at most: enough to cover a wake-up of the I/O thread at full speed.
 constexpr int kBlocksAhead = 4;
+// A body up to this size is read at once, on the caller's thread: the way to the I/O thread and back
+// would take longer than the read, and it would hold up the request.
+constexpr qint64 kReadAtOnce = 64 * 1024;
 } // namespace
 
 // The file lives on the I/O thread once opened; `owner` is touched on the reader's loop only, and is
@@ -42,6 +45,14 @@ FileBodySource::FileBodySource(const QString &path, qint64 offset, std::optional
     m_size = length.value_or(fileSize - offset);
     m_untaken = m_size;
     m_unrequested = m_size;
+    if (m_size <= kReadAtOnce) {
+        QByteArray block = file.read(m_size);
+        const QString error = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+        file.close();
+        m_unrequested = 0;
+        arrived(std::move(block), m_size, error);
+        return;
+    }
     m_reader->owner = this;
     file.moveToThread(nullptr);
     IoThread::instance().post([reader = m_reader] { reader->file.moveToThread(QThread::currentThread()); });
@@ -49,6 +60,8 @@ FileBodySource::FileBodySource(const QString &path, qint64 offset, std::optional
 }
 
 FileBodySource::~FileBodySource() {
+    if (!m_reader->owner)
+        return; // read at once
     m_reader->owner = nullptr;
     IoThread::instance().post([reader = m_reader] { reader->file.close(); });
 }
@@ -63,15 +76,16 @@ void FileBodySource::readAhead() {
             const QString error =
                 reader->file.error() != QFileDevice::NoError ? reader->file.errorString() : QString();
             loop.post([reader, block = std::move(block), want, error]() mutable {
-                if (reader->owner)
-                    reader->owner->arrived(std::move(block), want, error);
+                if (!reader->owner)
+                    return;
+                --reader->owner->m_reading;
+                reader->owner->arrived(std::move(block), want, error);
             });
         });
     }
 }
 
 void FileBodySource::arrived(QByteArray block, qint64 wanted, const QString &error) {
-    --m_reading;
     if (m_error)
         return;
     // A file that ends early (cut short while it is sent) fails once the bytes it had are given.
