@@ -256,6 +256,21 @@ private Q_SLOTS:
         QCOMPARE(m_streamed, 5);
     }
 
+    void lastChunkArrivingInSmallPieces() {
+        // Beast reads the line of the last chunk again with every later call and asserts that it has five
+        // bytes then: a trailer that starts one byte at a time must not trip it.
+        RawPeer peer(m_server->port());
+        for (const QByteArray &piece :
+             {QByteArray("POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"), QByteArray("0\r\n"),
+              QByteArray("X"), QByteArray("-A: b\r\n\r\n")}) {
+            peer.write(piece);
+            QVERIFY(QTest::qWaitFor([&] { return peer.bytesToWrite() == 0; }, 5000));
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(peer.received().endsWith(Sha256::hexOf("").toLatin1()));
+        QVERIFY(peer.received().startsWith("HTTP/1.1 200"));
+    }
+
     void pausedBodyWaitsAndArrivesWhole() {
         m_pauseStream = true;
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});

@@ -12,6 +12,10 @@ namespace {
 
 constexpr qint64 kReadBlock = 256 * 1024;
 constexpr qint64 kSocketReadBuffer = 1024 * 1024;
+// Once the size 0 of the last chunk has been read, Beast reads that chunk's line again from its start with
+// every later call until the trailer ends, and asserts that it has five bytes then ("0\r\n\r\n" is the
+// shortest end of a chunked body): after a call that asked for more, the next one waits for that many.
+constexpr qsizetype kShortestChunkTail = 5;
 
 } // namespace
 
@@ -59,6 +63,7 @@ void HttpServerConnection::startRequest() {
     // Bodies are bounded by their route, not here. (The Beast of Debian 12 mishandles boost::none.)
     m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
     m_endDelivered = false;
+    m_bodyNeedsMore = false;
     m_continueSent = false;
     m_discarding = false;
     m_discarded = 0;
@@ -142,6 +147,13 @@ bool HttpServerConnection::pumpOnce() {
             armTimer(m_limits.idleTimeout);
         return false;
     }
+    if (m_state == State::Body && m_bodyNeedsMore && m_in.size() - m_inPos < kShortestChunkTail) {
+        if (readSocket())
+            return true;
+        if (!m_timer.isActive())
+            armTimer(m_limits.idleTimeout);
+        return false;
+    }
     boost::beast::error_code ec;
     // Beast measures the header only within one call (the request line and the fields each on their own),
     // and takes the fields that a call holds whole; so the whole header is counted here, across calls.
@@ -157,6 +169,7 @@ bool HttpServerConnection::pumpOnce() {
         }
         m_headerBudget -= std::uint32_t(used);
     }
+    m_bodyNeedsMore = m_state == State::Body && ec == http::error::need_more;
     if (ec == http::error::need_more)
         return readSocket();
     if (ec) {

@@ -62,6 +62,8 @@ private:
 
     HttpExchange *m_exchange = nullptr;
     bool m_endDelivered = false;
+    // The last call to the parser within the body asked for more bytes.
+    bool m_bodyNeedsMore = false;
     bool m_continueSent = false;
     bool m_discarding = false;
     qint64 m_discarded = 0;
