@@ -2,8 +2,8 @@
 # The engine beside the machine and beside OpenSSH, in separate processes over 127.0.0.1, in interleaved
 # rounds; prints min / median / max of each figure and asserts nothing:
 #  - one 1 GiB file: `lan_bench send` -> `lan_bench serve`, scp with aes128-gcm to a private sshd, and the
-#    machine's limits of the same round (dd of 1 GiB with fsync and into the page cache, one core's
-#    AES-128-GCM and SHA-256 from `openssl speed`);
+#    machine's limits of the same round (dd of 1 GiB with fsync, into the page cache, and of the payload
+#    into a new file; one core's AES-128-GCM and SHA-256 from `openssl speed`);
 #  - 1000 and 10,000 files of 16 KiB: `lan_bench send` of the folder -> `lan_bench serve`, tar | ssh tar,
 #    and the rate of the first and the last quarter of the files as serve saw them.
 # Transfers are timed from the start of the sending process to its end; every stored copy is then compared
