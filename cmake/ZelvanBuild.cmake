@@ -13,7 +13,12 @@ endif()
 target_compile_definitions(zelvan_build_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_KEYWORDS)
 
-if(ZELVAN_SANITIZE)
+if(ZELVAN_FUZZ)
+    # Every library is instrumented for coverage; the fuzz targets themselves link libFuzzer's driver.
+    target_compile_options(zelvan_build_flags INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(zelvan_build_flags INTERFACE -fsanitize=address,undefined)
+elseif(ZELVAN_SANITIZE)
     target_compile_options(zelvan_build_flags INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(zelvan_build_flags INTERFACE -fsanitize=address,undefined)

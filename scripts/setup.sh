@@ -4,6 +4,8 @@ set -euo pipefail
 
 DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
+  # the fuzz targets: clang's libFuzzer with its sanitizers
+  clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-declarative-private-dev qt6-tools-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtqml-workerscript
@@ -16,8 +18,8 @@ DEBIAN_PACKAGES=(
   # the Windows programs' tests run under Wine on a virtual X display
   wine64 xvfb xauth
   nodejs chromium
-  # the receiving benchmark (bench/lan_bench/receive_bench.sh)
-  curl jq openssl
+  # the benchmarks (bench/lan_bench/*.sh); OpenSSH's server only as a peer to compare with
+  curl jq openssl openssh-server
   # the program on a virtual display with a real notification area, in a network namespace of its own
   trayer libxcb1-dev libxcb-xtest0-dev iproute2 util-linux
   # a person at the desk installs packages through it
@@ -45,10 +47,16 @@ if ((${#missing[@]})); then
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The browser test of the Web Drop page drives Debian's chromium through playwright-core.
+# The browser test of the Web Drop page drives Debian's chromium through playwright-core, at exactly the
+# version the lock file names (a copy left from another version is replaced).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 web_tests="$root/tests/web_drop_browser"
-if [[ -f "$web_tests/package.json" && ! -d "$web_tests/node_modules/playwright-core" ]]; then
+locked_version_installed() {
+  (cd "$web_tests" && node -e '
+    const wanted = require("./package-lock.json").packages["node_modules/playwright-core"].version;
+    process.exit(require("./node_modules/playwright-core/package.json").version === wanted ? 0 : 1);' 2>/dev/null)
+}
+if [[ -f "$web_tests/package.json" ]] && ! locked_version_installed; then
   echo "setup: installing npm packages for the browser test"
-  (cd "$web_tests" && npm install --no-audit --no-fund --silent >/dev/null)
+  (cd "$web_tests" && npm ci --no-audit --no-fund --silent >/dev/null)
 fi

@@ -10,3 +10,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVAN_SANITIZE
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# Every fuzz target for a short while, all at once: enough to catch a parser that breaks on old findings
+# and their neighbours; longer runs take `bash scripts/fuzz.sh SECONDS`.
+bash "$root/scripts/fuzz.sh" 20

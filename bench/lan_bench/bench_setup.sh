@@ -1,12 +1,14 @@
 # Sourced by the lan_bench scripts with `root` and `work` set: builds lan_bench, lays a fresh work folder
 # with a 1 GiB payload, measures the machine's receiving limit L, and starts `lan_bench serve`.
 
-# Sets bench (the program), size and the payload in $work/payload.bin.
+# Sets bench (the program: $LAN_BENCH when set, else built here), size and the payload in $work/payload.bin.
 prepare_bench() {
   local build="$root/build-release"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target lan_bench >/dev/null
-  bench="$build/bench/lan_bench/lan_bench"
+  bench=${LAN_BENCH:-$build/bench/lan_bench/lan_bench}
+  if [[ -z "${LAN_BENCH:-}" ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$build" --target lan_bench >/dev/null
+  fi
   rm -rf "$work" && mkdir -p "$work/save"
   size=$((1024 * 1024 * 1024))
   head -c "$size" /dev/urandom > "$work/payload.bin"

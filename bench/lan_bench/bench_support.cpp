@@ -1,5 +1,7 @@
 #include "bench/lan_bench/bench_support.h"
 
+#include "zelvan_transfer/core/models/own_device.h"
+
 #include <QSslKey>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -28,14 +30,7 @@ ClientCertificate clientCertificateOf(const TlsIdentity &identity) {
 }
 
 PeerDevice benchDevice(const TlsIdentity &identity, const QString &alias, int port) {
-    return PeerDevice({.fingerprint = identity.fingerprint(),
-                       .alias = alias,
-                       .version = u"2.1"_qs,
-                       .deviceModel = u"linux"_qs,
-                       .deviceType = DeviceType::headless,
-                       .ip = u"127.0.0.1"_qs,
-                       .port = port,
-                       .https = true});
+    return describeOwnDevice(identity.fingerprint(), alias, u"127.0.0.1"_qs, port);
 }
 
 const char *statusName(TransferStatus status) {

@@ -1,11 +1,13 @@
 // lan_bench: the engine's benchmark and test harness (not shipped). One command a run:
 //   lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none] [--no-discovery]
-//   lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] PATH...
+//   lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] [--data DIR] PATH...
 //   lan_bench loop [--size BYTES] [--files N] [--targets K]
 //   lan_bench webdrop --save DIR --mode send|receive [--pin PIN] [--port N] [--alias NAME] [PATH...]
+//   lan_bench header-flood --port N [--tls] [--bytes N] [--piece N] [--path PATH]
 // Every command stops cleanly on SIGINT or SIGTERM.
 
 #include "bench/lan_bench/bench_support.h"
+#include "bench/lan_bench/header_flood_command.h"
 #include "bench/lan_bench/quit_on_signal.h"
 #include "bench/lan_bench/sending_commands.h"
 #include "bench/lan_bench/serve_command.h"
@@ -29,6 +31,7 @@ const NamedCommand commands[] = {
     {"send", runSendCommand},
     {"loop", runLoopCommand},
     {"webdrop", runWebDropCommand},
+    {"header-flood", runHeaderFloodCommand},
 };
 
 } // namespace

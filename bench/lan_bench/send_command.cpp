@@ -3,6 +3,7 @@
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -45,16 +46,27 @@ int runSendCommand(const QStringList &arguments) {
     parser.addOption({u"to"_qs, u"Receiver address"_qs, u"HOST:PORT"_qs});
     parser.addOption({u"fingerprint"_qs, u"Receiver certificate fingerprint"_qs, u"FP"_qs});
     parser.addOption({u"pin"_qs, u"Receiver PIN"_qs, u"PIN"_qs});
+    parser.addOption({u"data"_qs,
+                      u"data folder whose identity is kept (DIR/tls); without it one is made per run"_qs,
+                      u"DIR"_qs});
     parser.addPositionalArgument(u"paths"_qs, u"Files and folders to send"_qs);
     const bool parsed = parser.parse(QStringList{u"send"_qs} + arguments);
     const QString to = parser.value(u"to"_qs);
     const qsizetype colon = to.lastIndexOf(u':');
     if (!parsed || colon <= 0 || parser.positionalArguments().isEmpty() || !parser.isSet(u"fingerprint"_qs)) {
-        std::fprintf(stderr, "usage: lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] PATH...\n");
+        std::fprintf(
+            stderr,
+            "usage: lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] [--data DIR] PATH...\n");
         return 2;
     }
     const QList<TransferFileMeta> items = itemsOf(parser.positionalArguments());
-    const TlsIdentity identity = benchIdentity();
+    // Making a key takes a good part of a second; a sender that has run before keeps its own.
+    const TlsIdentity identity = [&parser] {
+        if (!parser.isSet(u"data"_qs))
+            return benchIdentity();
+        auto loading = TlsIdentity::loadOrGenerate(QDir(parser.value(u"data"_qs)).filePath(u"tls"_qs));
+        return runUntilDone(loading);
+    }();
     const PeerDevice target({.fingerprint = parser.value(u"fingerprint"_qs),
                              .alias = u"receiver"_qs,
                              .ip = to.left(colon),
@@ -80,6 +92,7 @@ int runSendCommand(const QStringList &arguments) {
         line = {{"status", statusName(session.status())},
                 {"bytes", session.transferredBytes()},
                 {"seconds", double(clock.nsecsElapsed()) / 1e9},
+                {"peakRssMiB", peakRssMiB()},
                 {"error", session.errorMessage() ? Json(*session.errorMessage()) : Json(nullptr)}};
     } catch (const std::exception &error) {
         line = {{"status", "error"},

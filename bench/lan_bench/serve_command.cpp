@@ -1,6 +1,7 @@
 #include "bench/lan_bench/serve_command.h"
 
 #include "bench/lan_bench/bench_support.h"
+#include "zelvan_transfer/core/models/own_device.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
@@ -9,7 +10,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace transfer;
 
@@ -38,23 +43,84 @@ void printLine(const Json &line) {
     std::fflush(stdout);
 }
 
-Json snapshotLine(const TransferSession &session) {
-    Json files = Json::object();
-    for (const auto &[id, progress] : session.progressByFile()) {
-        Json file{{"name", progress.fileName()},
-                  {"state", stateName(progress.state())},
-                  {"transferredBytes", progress.transferredBytes()},
-                  {"totalBytes", progress.totalBytes()}};
-        if (progress.savedPath())
-            file["savedPath"] = *progress.savedPath();
-        if (progress.errorMessage())
-            file["error"] = *progress.errorMessage();
-        files[id.toStdString()] = file;
+Json fileLine(const FileTransferProgress &progress) {
+    Json file{{"name", progress.fileName()},
+              {"state", stateName(progress.state())},
+              {"transferredBytes", progress.transferredBytes()},
+              {"totalBytes", progress.totalBytes()}};
+    if (progress.savedPath())
+        file["savedPath"] = *progress.savedPath();
+    if (progress.errorMessage())
+        file["error"] = *progress.errorMessage();
+    return file;
+}
+
+// Prints a session's snapshot with only the files that changed since the last line: the whole session on
+// every update would cost more than receiving its files. A line comes when the status changes or a file
+// does: its state, or its bytes (which the engine reports a few times a second).
+class SessionPrinter {
+public:
+    void print(const TransferSession &session);
+
+private:
+    struct Printed {
+        std::optional<FileTransferState> state;
+        qint64 bytes = -1;
+    };
+    struct Seen {
+        std::optional<TransferStatus> status;
+        QStringList fileIds;
+        std::vector<Printed> printed;
+        qsizetype firstOpen = 0; // every file before it was printed final
+        QElapsedTimer clock;     // from the first snapshot
+    };
+    static Json changedFiles(const TransferSession &session, Seen &seen, bool whole);
+
+    QHash<QString, Seen> m_sessions;
+};
+
+void SessionPrinter::print(const TransferSession &session) {
+    Seen &seen = m_sessions[session.sessionId()];
+    if (!seen.clock.isValid())
+        seen.clock.start();
+    // Keys keep their order and are only ever added, so the list is taken again only when it grew.
+    const bool grew = seen.fileIds.size() != session.progressByFile().size();
+    if (grew) {
+        seen.fileIds = session.progressByFile().keys();
+        seen.printed.resize(std::size_t(seen.fileIds.size()));
     }
-    return Json{{"id", session.sessionId()},
-                {"status", statusName(session.status())},
-                {"speedBytesPerSec", session.speedBytesPerSec()},
-                {"files", files}};
+    const Json files = changedFiles(session, seen, grew || isTerminal(session.status()));
+    if (files.empty() && seen.status == session.status())
+        return;
+    seen.status = session.status();
+    printLine(Json{{"id", session.sessionId()},
+                   {"status", statusName(session.status())},
+                   {"speedBytesPerSec", session.speedBytesPerSec()},
+                   {"seconds", double(seen.clock.nsecsElapsed()) / 1e9},
+                   {"files", files}});
+}
+
+Json SessionPrinter::changedFiles(const TransferSession &session, Seen &seen, bool whole) {
+    // Files move in about the order they were offered, so the look goes from the first open file up to the
+    // first one not yet started; when the list is new or the session over, to the end.
+    Json files = Json::object();
+    for (qsizetype index = seen.firstOpen; index < seen.fileIds.size(); ++index) {
+        const FileTransferProgress *progress = session.progressByFile().find(seen.fileIds[index]);
+        if (!progress)
+            continue;
+        Printed &printed = seen.printed[std::size_t(index)];
+        const bool wasPending = printed.state == FileTransferState::pending;
+        if (printed.state != progress->state() || printed.bytes != progress->transferredBytes()) {
+            printed = {progress->state(), progress->transferredBytes()};
+            files[seen.fileIds[index].toStdString()] = fileLine(*progress);
+        }
+        if (wasPending && progress->state() == FileTransferState::pending && !whole)
+            break;
+    }
+    while (seen.firstOpen < seen.fileIds.size() && seen.printed[std::size_t(seen.firstOpen)].state &&
+           isFinal(*seen.printed[std::size_t(seen.firstOpen)].state))
+        ++seen.firstOpen;
+    return files;
 }
 
 QCoro::Task<bool> answer(bool accepted) {
@@ -106,13 +172,8 @@ QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServ
     // Awaited by name: GCC 12 may destroy a temporary of a co_await expression twice.
     auto loading = TlsIdentity::loadOrGenerate(QDir(options.dataDir).filePath(u"tls"_qs));
     const TlsIdentity identity = co_await loading;
-    const PeerDevice self({.fingerprint = identity.fingerprint(),
-                           .alias = u"lan_bench"_qs,
-                           .version = u"2.1"_qs,
-                           .deviceModel = u"linux"_qs,
-                           .port = options.port,
-                           .https = true,
-                           .download = true});
+    const PeerDevice self =
+        describeOwnDevice(identity.fingerprint(), u"lan_bench"_qs, QString(), options.port);
     server = std::make_unique<LanTransferServer>(LanTransferServer::Options{
         .decideIncoming = [accept = options.acceptAll](const PeerDevice &, const auto &,
                                                        const auto &) { return answer(accept); },
@@ -122,7 +183,8 @@ QCoro::Task<> startServing(ServeOptions options, std::unique_ptr<LanTransferServ
                 if (discovery)
                     discovery->registerPeerFromHttp(device);
             },
-        .onSession = [](const TransferSession &snapshot) { printLine(snapshotLine(snapshot)); },
+        .onSession = [printer = std::make_shared<SessionPrinter>()](
+                         const TransferSession &snapshot) { printer->print(snapshot); },
         .pin = options.pin,
         .port = options.port,
         .saveDir = options.saveDir,

@@ -91,6 +91,39 @@ private:
     QByteArray m_received;
 };
 
+// Sends a GET of `target` whose header holds about `fieldBytes` of small fields: in one write when `cut` is
+// negative, otherwise one write per field, each ending `cut` bytes into the next field and each left to be
+// read on its own. Stops early once the server has closed.
+inline void sendHeaderFlood(RawHttpConnection &peer, const QByteArray &target, qsizetype fieldBytes,
+                            int cut) {
+    const QByteArray field = "X-A: b\r\n";
+    QList<QByteArray> writes{"GET " + target + " HTTP/1.1\r\n"};
+    for (qsizetype i = 0; i < fieldBytes / field.size(); ++i) {
+        if (cut < 0) {
+            writes.last() += field;
+        } else {
+            writes.last() += field.left(cut);
+            writes.append(field.mid(cut));
+        }
+    }
+    writes.last() += "\r\n";
+    for (const QByteArray &bytes : std::as_const(writes)) {
+        if (peer.isClosed())
+            return;
+        peer.write(bytes);
+        QVERIFY(QTest::qWaitFor([&] { return peer.bytesToWrite() == 0 || peer.isClosed(); }, 5000));
+        QTest::qWait(1);
+    }
+}
+
+// Rows for tests of sendHeaderFlood: where each write ends.
+inline void headerFloodRows() {
+    QTest::addColumn<int>("cut");
+    QTest::newRow("one write") << -1;
+    QTest::newRow("field by field") << 0;
+    QTest::newRow("writes ending inside a field") << 2;
+}
+
 // One request on a connection of its own; the answer once the server has closed.
 inline HttpReply httpRequest(quint16 port, const QByteArray &method, const QByteArray &target,
                              const QList<QByteArray> &headers = {},

@@ -123,6 +123,8 @@ private Q_SLOTS:
         QTest::newRow("defaults")
             << QByteArray(R"({"version":null,"deviceModel":null,"deviceType":null,"download":null})")
             << u"Phone|ab12|2.1|Unknown|desktop|10.1.2.3:53317|https=1|download=0|caps=none"_qs;
+        QTest::newRow("alias of a byte order mark alone")
+            << QByteArray(R"({"alias":"\ufeff"})") << valid(u"Phone|"_qs, u"\ufeff|"_qs);
         QTest::newRow("zelvan as text") << QByteArray(R"({"zelvan":"caps"})") << kValidDescribed;
         QTest::newRow("zelvan without capabilities")
             << QByteArray(R"({"zelvan":{"x":1}})") << kValidDescribed;
@@ -215,6 +217,11 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"a":{"fileName":"x","size":3,"fileType":"text/plain","sha256":"ab","preview":"hi!"}})")
             << u"a=a:x:3:text/plain:ab:hi!"_qs;
+        // A leading U+FEFF is a character of the text like any other.
+        QTest::newRow("byte order marks kept")
+            << QByteArray(
+                   R"({"\ufeffid":{"fileName":"\ufeffx","size":3,"fileType":"text/plain","preview":"\ufeffhi"}})")
+            << u"\ufeffid=\ufeffid:\ufeffx:3:text/plain:-:\ufeffhi"_qs;
 
         const char *absent[][2] = {
             {"entry is a number", R"({"a":{"fileName":"x","size":1},"b":5})"},
@@ -282,6 +289,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // "session | id=token ... | id=offset ...", or "absent"
         QTest::newRow("token as number")
             << QByteArray(R"({"sessionId":"s","files":{"a":7}})") << u"s|a=7|"_qs;
+        QTest::newRow("byte order marks kept")
+            << QByteArray(
+                   R"({"sessionId":"\ufeffs","files":{"\ufeffa":"\ufefft"},"resumeOffsets":{"\ufeffa":1}})")
+            << u"\ufeffs|\ufeffa=\ufefft|\ufeffa=1"_qs;
         QTest::newRow("token null") << QByteArray(R"({"sessionId":"s","files":{"a":null}})")
                                     << u"s|a=null|"_qs;
         QTest::newRow("offsets as list")

@@ -1,4 +1,6 @@
+#include "zelvan_transfer/core/models/own_device.h"
 #include "zelvan_transfer/core/models/peer_device.h"
+#include "zelvan_transfer/core/protocol/localsend_codec.h"
 
 #include <QTest>
 
@@ -120,6 +122,17 @@ private Q_SLOTS:
         QCOMPARE(same.ip(), u"192.168.1.20"_qs);
         QVERIFY(same.isManual());
         QVERIFY(!same.https());
+    }
+
+    void ownDeviceAnnouncesEveryCapability() {
+        const PeerDevice own = transfer::describeOwnDevice(u"f00d"_qs, u"Desk"_qs, u"10.0.0.2"_qs, 53317);
+        QCOMPARE(transfer::serializeJson(transfer::encodeAnnouncement(own, false)),
+                 QByteArray(R"({"alias":"Desk","version":"2.1","deviceModel":"linux","deviceType":"desktop",)"
+                            R"("fingerprint":"f00d","port":53317,"protocol":"https","download":true,)"
+                            R"("zelvan":{"capabilities":{"resume":true,"webDrop":true,"clipboard":true,)"
+                            R"("folders":true,"protocolVersion":"1.0","appName":"ZelVan Ondrix"}},)"
+                            R"("announce":false})"));
+        QCOMPARE(own.ip(), u"10.0.0.2"_qs);
     }
 
     void baseUri_data() {

@@ -244,6 +244,7 @@ private Q_SLOTS:
         peer.answer("POST", kPrepare, acceptAll());
         const auto outcome = start(device(announced, peer.port()), {file(u"f"_qs, 10)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->error());
         QVERIFY_THROWS_EXCEPTION(TransferCertificateException, std::rethrow_exception(outcome->error()));
         try {
             std::rethrow_exception(outcome->error());
@@ -276,6 +277,7 @@ private Q_SLOTS:
         const auto outcome = start(device(peer.fingerprint(), peer.port()), {file(u"f"_qs, 10)});
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
         if (expected < 0) {
+            QVERIFY(outcome->error());
             try {
                 std::rethrow_exception(outcome->error());
             } catch (const std::exception &failure) {

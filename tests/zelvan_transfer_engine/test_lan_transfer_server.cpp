@@ -61,6 +61,12 @@ QByteArray bytes(qint64 size, char seed = 'a') {
     return out;
 }
 
+// The resume offset a prepare-upload answer gives item "f", 0 when it gives none.
+qint64 offsetOf(const PrepareUploadResponse &answer) {
+    const qint64 *offset = answer.resumeOffsets().find(u"f"_qs);
+    return offset ? *offset : 0;
+}
+
 QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -82,6 +88,7 @@ class TestLanTransferServer : public QObject {
     std::optional<QString> m_presented;
     // A copy of the first offered name, shared with the server's for as long as it keeps the offer.
     QString m_offeredName;
+    int m_decisions = 0;
 
     PeerDevice self() const {
         return PeerDevice({.fingerprint = m_identity->fingerprint(),
@@ -97,10 +104,12 @@ class TestLanTransferServer : public QObject {
         delete m_server;
         m_snapshots.clear();
         m_seen.clear();
+        m_decisions = 0;
         m_server = new LanTransferServer(
             {.decideIncoming =
                  [this](const PeerDevice &, const OrderedMap<TransferFileMeta> &items,
                         const std::optional<QString> &presented) {
+                     ++m_decisions;
                      m_presented = presented;
                      if (!items.isEmpty())
                          m_offeredName = items.begin()->second.fileName();
@@ -201,6 +210,18 @@ class TestLanTransferServer : public QObject {
     FileTransferState stateOf(const QString &fileId) const {
         return lastSnapshot().progressByFile().find(fileId)->state();
     }
+    TransferStatus statusOf(const PrepareUploadResponse &session) const {
+        for (auto snapshot = m_snapshots.crbegin(); snapshot != m_snapshots.crend(); ++snapshot)
+            if (snapshot->sessionId() == session.sessionId())
+                return snapshot->status();
+        return TransferStatus::failed;
+    }
+    void writePart(const QString &path, const QByteArray &content) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile part(path);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(content);
+    }
     QStringList partFiles() const {
         return QDir(m_server->saveDir()).entryList({u".zelvan_resume_*.part"_qs}, QDir::Files | QDir::Hidden);
     }
@@ -266,6 +287,14 @@ private Q_SLOTS:
             QCOMPARE(announced->port(), int(m_server->port()));
             QCOMPARE(announced->fingerprint(), m_identity->fingerprint());
         }
+    }
+
+    void oversizedHeaderIsRefused_data() { headerFloodRows(); }
+    void oversizedHeaderIsRefused() {
+        QFETCH(int, cut);
+        RawPeer peer(m_server->port(), true);
+        sendHeaderFlood(peer, "/api/localsend/v2/info", 64 * 1024, cut);
+        QVERIFY2(peer.finish().status == 431, peer.received().left(40).constData());
     }
 
     void registerReportsThePeerWithItsAddress() {
@@ -380,6 +409,8 @@ private Q_SLOTS:
     void openSessionsAreCapped() {
         QFETCH(bool, decided);
         m_decide = decided ? Decide::accept : Decide::hold;
+        // Every test connection comes from one address; here it may take every place.
+        m_server->setSessionLimits({.perAddress = LanTransferServer::maxTransferringSessions});
         const QList<Json> offer{fileEntry(u"f"_qs, u"a.bin"_qs, 3)};
         // A connection each, so that offers waiting for their answer are open side by side.
         std::vector<std::unique_ptr<HttpClient>> clients;
@@ -403,6 +434,117 @@ private Q_SLOTS:
         }
         m_decide = Decide::accept;
         QCOMPARE(prepare(offer)->status(), 200);
+    }
+
+    void oneAddressHoldsFewSessions_data() {
+        QTest::addColumn<bool>("decided");
+        QTest::newRow("sessions still receiving") << true;
+        QTest::newRow("offers waiting for the answer") << false;
+    }
+    void oneAddressHoldsFewSessions() {
+        QFETCH(bool, decided);
+        m_decide = decided ? Decide::accept : Decide::hold;
+        const QList<Json> offer{fileEntry(u"f"_qs, u"a.bin"_qs, 3)};
+        std::vector<std::unique_ptr<HttpClient>> clients;
+        QList<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 0; i < LanTransferServer::maxSessionsPerAddress; ++i) {
+            clients.push_back(
+                std::make_unique<HttpClient>(u"127.0.0.1"_qs, m_server->port(), clientOptions()));
+            outcomes << start(*clients.back(),
+                              request("POST", "/api/localsend/v2/prepare-upload", prepareBody(offer)));
+            QTRY_COMPARE(m_decisions, i + 1);
+        }
+        // Refused before anyone is asked.
+        QCOMPARE(prepare(offer)->status(), 503);
+        QCOMPARE(m_decisions, LanTransferServer::maxSessionsPerAddress);
+        if (decided) {
+            QTRY_COMPARE(outcomes.last()->status(), 200);
+            m_server->cancelSession(m_snapshots.first().sessionId());
+        } else {
+            Q_EMIT m_held.first()->answered(false);
+            QTRY_COMPARE(outcomes.first()->status(), 403);
+        }
+        m_decide = Decide::accept;
+        QCOMPARE(prepare(offer)->status(), 200);
+    }
+
+    void idleSessionsEnd() {
+        // Long enough for the busy session's upload to begin before its clock runs out, even when slow.
+        m_server->setSessionLimits({.idleTimeout = std::chrono::milliseconds(1000)});
+        const auto idle = accepted(prepare({fileEntry(u"f"_qs, u"a.bin"_qs, 3)}));
+        const auto busy = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        QVERIFY(idle && busy);
+        auto peer = startPartialUpload(*busy);
+        QTRY_COMPARE(statusOf(*idle), TransferStatus::cancelled);
+        // An upload that runs keeps its session, however long it takes.
+        QTest::qWait(1500);
+        QCOMPARE(statusOf(*busy), TransferStatus::transferring);
+        // Once it broke off, the clock runs again; the bytes stay for a later offer of the same item.
+        peer.reset();
+        QTRY_COMPARE(statusOf(*busy), TransferStatus::cancelled);
+        QCOMPARE(upload(*busy, u"f"_qs, bytes(100'000))->status(), 403);
+        QCOMPARE(partFiles().size(), 1);
+        const auto again = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
+        QVERIFY(again);
+        QVERIFY(again->resumeOffsets().find(u"f"_qs));
+    }
+
+    void staleResumePartsAreSweptAtStart() {
+        const QString folder = m_server->saveDir();
+        delete m_server;
+        m_server = nullptr;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QList<std::pair<QString, int>> files{{u".zelvan_resume_old.part"_qs, 8},
+                                                   {u".zelvan_resume_recent.part"_qs, 6},
+                                                   {u"old photo.jpg"_qs, 30}};
+        for (const auto &[name, days] : files) {
+            writePart(folder + u'/' + name, "bytes");
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+        }
+        makeServer();
+        QVERIFY(!QFile::exists(folder + u"/.zelvan_resume_old.part"_qs));
+        QVERIFY(QFile::exists(folder + u"/.zelvan_resume_recent.part"_qs));
+        QVERIFY(QFile::exists(folder + u"/old photo.jpg"_qs));
+    }
+
+    void offsetOfACompletePartIsRefused() {
+        const QByteArray content = bytes(1000);
+        const Json item = fileEntry(u"f"_qs, u"whole.bin"_qs, content.size(), content);
+        const TransferFileMeta meta(
+            {.id = u"f"_qs, .fileName = u"whole.bin"_qs, .size = 1000, .sha256 = Sha256::hexOf(content)});
+        writePart(LanTransferServer::resumePartPath(m_server->saveDir(), PeerDevice({}), meta), content);
+        const auto session = accepted(prepare({item}));
+        QVERIFY(session);
+        QVERIFY(!session->resumeOffsets().find(u"f"_qs));
+        QCOMPARE(upload(*session, u"f"_qs, {}, "1000")->status(), 409);
+        QCOMPARE(stateOf(u"f"_qs), FileTransferState::pending);
+        QCOMPARE(QDir(m_server->saveDir()).entryList(QDir::Files), QStringList());
+    }
+
+    void upperCaseHashIsAccepted_data() {
+        QTest::addColumn<qint64>("held");
+        QTest::newRow("fresh") << qint64(0);
+        QTest::newRow("resumed") << qint64(400);
+    }
+    void upperCaseHashIsAccepted() {
+        QFETCH(qint64, held);
+        const QByteArray content = bytes(1000);
+        Json item = fileEntry(u"f"_qs, u"upper.bin"_qs, content.size(), content);
+        item["sha256"] = Sha256::hexOf(content).toUpper();
+        if (held > 0) {
+            const TransferFileMeta meta(
+                {.id = u"f"_qs, .fileName = u"upper.bin"_qs, .size = 1000, .sha256 = Sha256::hexOf(content)});
+            writePart(LanTransferServer::resumePartPath(m_server->saveDir(), PeerDevice({}), meta),
+                      content.left(held));
+        }
+        const auto session = accepted(prepare({item}));
+        QVERIFY(session);
+        QCOMPARE(offsetOf(*session), held);
+        QCOMPARE(upload(*session, u"f"_qs, content.mid(held), QByteArray::number(held))->status(), 200);
+        QCOMPARE(readFile(m_server->saveDir() + u"/upper.bin"_qs), content);
+        QVERIFY(partFiles().isEmpty());
     }
 
     void offersThatNeedNoUpload() {
@@ -576,7 +718,7 @@ private Q_SLOTS:
 
     void brokenOffBodyFailsTheItem_data() {
         QTest::addColumn<bool>("malformed");
-        QTest::newRow("peer goes away") << false;
+        QTest::newRow("connection dropped") << false;
         QTest::newRow("malformed chunk") << true;
     }
     void brokenOffBodyFailsTheItem() {
@@ -595,10 +737,22 @@ private Q_SLOTS:
             peer.reset();
         }
         QTRY_COMPARE(stateOf(u"f"_qs), FileTransferState::failed);
-        QVERIFY(partFiles().isEmpty());
-        // The item is free for another attempt.
-        QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
+        if (malformed) {
+            // Bytes of a garbled body are not trusted: the next attempt starts from the beginning.
+            QVERIFY(partFiles().isEmpty());
+            QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
+        } else {
+            // A dropped connection is an interruption: what arrived is kept and offered for resuming.
+            const qint64 held = lastSnapshot().progressByFile().find(u"f"_qs)->transferredBytes();
+            QVERIFY(held > 0);
+            QCOMPARE(partFiles().size(), 1);
+            const auto again = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, content.size())}));
+            QVERIFY(again);
+            QCOMPARE(offsetOf(*again), held);
+            QCOMPARE(upload(*again, u"f"_qs, content.mid(held), QByteArray::number(held))->status(), 200);
+        }
         QCOMPARE(readFile(m_server->saveDir() + u"/big.bin"_qs), content);
+        QVERIFY(partFiles().isEmpty());
     }
 
     void serverGoesAwayMidUpload() {

@@ -50,6 +50,38 @@ private Q_SLOTS:
         QCOMPARE(writer.pendingBytes(), 0);
     }
 
+    // Pieces that lie in a block the caller hands along are kept instead of copied; small ones and pieces
+    // outside their block are copied. Whatever the mix, the file and the hash hold the bytes in order,
+    // also when the caller changes its own copy of a block afterwards.
+    void keptAndCopiedPiecesStayInOrder_data() {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("large pieces only") << QList<int>{300'000, 700'000, 1'048'576, 65'536};
+        QTest::newRow("small pieces only") << QList<int>{1, 16'384, 65'535, 4'000, 50'000};
+        QTest::newRow("small between large") << QList<int>{70'000, 10, 200'000, 3, 3, 1'500'000, 65'536, 1};
+    }
+    void keptAndCopiedPiecesStayInOrder() {
+        QFETCH(QList<int>, sizes);
+        const QString path = m_dir.filePath(u"mixed.part"_qs);
+        QByteArray expected;
+        {
+            AsyncFileWriter writer(path, AsyncFileWriter::Mode::Truncate, AsyncFileWriter::Hashing::on);
+            for (int i = 0; i < sizes.size(); ++i) {
+                // The piece sits in the middle of its block, as a body does behind its header.
+                QByteArray block = QByteArray(7, '-') + QByteArray(sizes[i], char('a' + i)) + "tail";
+                const QByteArrayView piece = QByteArrayView(block).sliced(7, sizes[i]);
+                expected += piece.toByteArray();
+                if (i % 2)
+                    writer.write(piece, block);
+                else
+                    writer.write(piece, QByteArray("elsewhere"));
+                block.fill('X'); // the caller's copy detaches; what the writer keeps stays as it was
+            }
+            QCOMPARE(waitFor(writer, false), std::nullopt);
+            QCOMPARE(writer.sha256Hex(), transfer::Sha256::hexOf(expected));
+        }
+        QCOMPARE(read(path), expected);
+    }
+
     void appendKeepsWhatIsThereAndAbortDropsTheQueue() {
         const QString path = m_dir.filePath(u"b.part"_qs);
         {

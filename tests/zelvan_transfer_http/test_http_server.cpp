@@ -92,10 +92,33 @@ class TestHttpServer : public QObject {
         m_server->route("POST", "/early",
                         [](HttpExchange *exchange) { exchange->respond(HttpResponse::empty(403)); });
         m_server->route("GET", "/silent", [this](HttpExchange *exchange) { m_held = exchange; });
+        // The file from ?offset= on, ?length= bytes of it (all when absent); ?cutTo= shortens the file
+        // after the body source has opened it.
         m_server->route("GET", "/file", [this](HttpExchange *exchange) {
+            const HttpRequest &request = exchange->request();
+            const QString path = m_dir.filePath(u"download.bin"_qs);
+            const QString length = request.queryValue(u"length"_qs);
             HttpResponse response = HttpResponse::empty(200);
-            response.bodySource = std::make_shared<FileBodySource>(m_dir.filePath(u"download.bin"_qs));
+            response.bodySource = std::make_shared<FileBodySource>(
+                path, request.queryValue(u"offset"_qs).toLongLong(),
+                length.isEmpty() ? std::nullopt : std::optional(length.toLongLong()));
+            if (const QString cutTo = request.queryValue(u"cutTo"_qs); !cutTo.isEmpty())
+                QFile::resize(path, cutTo.toLongLong());
             exchange->respond(response);
+        });
+        // Keeps every piece of the body as handed over, and answers the hash of them all at the end.
+        m_server->route("POST", "/keep", [](HttpExchange *exchange) {
+            auto kept = std::make_shared<QList<BodyPiece>>();
+            exchange->streamBody([kept](const BodyPiece &chunk) { kept->append(chunk); },
+                                 [exchange, kept] {
+                                     Sha256 hash;
+                                     for (const BodyPiece &piece : *kept)
+                                         hash.update(piece.block.isNull() ? QByteArrayView()
+                                                                          : QByteArrayView(piece));
+                                     HttpResponse response = HttpResponse::empty(200);
+                                     response.body = hash.finishHex().toLatin1();
+                                     exchange->respond(response);
+                                 });
         });
         m_server->route("GET", "/cert", [](HttpExchange *exchange) {
             const QSslCertificate certificate = exchange->request().peerCertificate;
@@ -178,6 +201,11 @@ private Q_SLOTS:
                                  << false;
         QTest::newRow("header too long") << "GET / HTTP/1.1\r\nX-Long: " + QByteArray(2000, 'x') + "\r\n\r\n"
                                          << QByteArray("HTTP/1.1 431") << false;
+        // Each within the limit on its own.
+        QTest::newRow("request line and fields together too long")
+            << "GET /echo-query?x=" + QByteArray(600, 'a') + " HTTP/1.1\r\nX-Long: " + QByteArray(600, 'b') +
+                   "\r\n\r\n"
+            << QByteArray("HTTP/1.1 431") << false;
         QTest::newRow("bad chunk") << QByteArray(
                                           "POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
                                    << QByteArray("HTTP/1.1 400") << true;
@@ -193,6 +221,31 @@ private Q_SLOTS:
         QCOMPARE(m_aborted, aborted);
     }
 
+    void headerIsMeasuredAcrossReads_data() {
+        QTest::addColumn<bool>("tls");
+        // Where each write after the request line ends: -1 sends everything at once, otherwise this many
+        // bytes into the next field. Each read then holds less than the limit.
+        QTest::addColumn<int>("cut");
+        for (const bool tls : {false, true}) {
+            const QByteArray over = tls ? "TLS, " : "plain, ";
+            QTest::newRow(over + "one write") << tls << -1;
+            QTest::newRow(over + "field by field") << tls << 0;
+            QTest::newRow(over + "writes ending inside a field") << tls << 2;
+        }
+    }
+    void headerIsMeasuredAcrossReads() {
+        QFETCH(bool, tls);
+        QFETCH(int, cut);
+        if (tls)
+            startServer(serverTls());
+        // Only the size may end it: the header comes slowly, piece by piece.
+        m_server->setLimits({.headerBytes = 1024});
+        RawPeer peer(m_server->port(), tls);
+        sendHeaderFlood(peer, "/echo-query", 64 * 1024, cut);
+        QTRY_VERIFY(peer.isClosed());
+        QVERIFY2(peer.received().startsWith("HTTP/1.1 431"), peer.received().left(40).constData());
+    }
+
     void chunkedBodyAfterContinue() {
         RawPeer peer(m_server->port());
         peer.write(
@@ -201,6 +254,21 @@ private Q_SLOTS:
         peer.write("3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
         QTRY_VERIFY(peer.received().endsWith(Sha256::hexOf("abcde").toLatin1()));
         QCOMPARE(m_streamed, 5);
+    }
+
+    void lastChunkArrivingInSmallPieces() {
+        // Beast reads the line of the last chunk again with every later call and asserts that it has five
+        // bytes then: a trailer that starts one byte at a time must not trip it.
+        RawPeer peer(m_server->port());
+        for (const QByteArray &piece :
+             {QByteArray("POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"), QByteArray("0\r\n"),
+              QByteArray("X"), QByteArray("-A: b\r\n\r\n")}) {
+            peer.write(piece);
+            QVERIFY(QTest::qWaitFor([&] { return peer.bytesToWrite() == 0; }, 5000));
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(peer.received().endsWith(Sha256::hexOf("").toLatin1()));
+        QVERIFY(peer.received().startsWith("HTTP/1.1 200"));
     }
 
     void pausedBodyWaitsAndArrivesWhole() {
@@ -270,16 +338,56 @@ private Q_SLOTS:
         QCOMPARE(m_aborted, aborted);
     }
 
+    void fileBodyIsStreamed_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("length");
+        const qint64 size = 3 * 1024 * 1024 + 7;
+        QTest::newRow("whole file") << QByteArray() << qint64(0) << size;
+        QTest::newRow("from an offset to the end")
+            << QByteArray("?offset=1000001") << qint64(1000001) << size - 1000001;
+        QTest::newRow("a range across blocks")
+            << QByteArray("?offset=262143&length=524290") << qint64(262143) << qint64(524290);
+        QTest::newRow("a range within a block")
+            << QByteArray("?offset=5&length=10") << qint64(5) << qint64(10);
+    }
     void fileBodyIsStreamed() {
+        QFETCH(QByteArray, query);
+        QFETCH(qint64, from);
+        QFETCH(qint64, length);
         const QByteArray content = pattern(3 * 1024 * 1024 + 7);
         QFile file(m_dir.filePath(u"download.bin"_qs));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
-        const auto outcome = fetch(client, request("GET", "/file"));
+        const auto outcome = fetch(client, request("GET", "/file" + query));
         QCOMPARE(outcome->status(), 200);
-        QCOMPARE(outcome->response->body, content);
+        QCOMPARE(outcome->response->body, content.sliced(from, length));
+    }
+
+    // A file cut short while it is sent ends the answer with a broken connection, not a wait or a
+    // complete-looking answer.
+    void fileCutShortWhileSentBreaksTheAnswer() {
+        QFile file(m_dir.filePath(u"download.bin"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pattern(8 * 1024 * 1024));
+        file.close();
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        const auto outcome = fetch(client, request("GET", "/file?cutTo=100"));
+        QVERIFY(outcome->error);
+        QVERIFY(!outcome->response);
+    }
+
+    // Pieces the handler keeps stay as they were while the connection reads on.
+    void keptBodyPiecesAreNotOverwritten() {
+        HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        const qint64 size = 8 * 1024 * 1024 + 3;
+        HttpClientRequest post = request("POST", "/keep");
+        post.bodySource = std::make_shared<PatternSource>(size);
+        const auto outcome = fetch(client, post);
+        QCOMPARE(outcome->status(), 200);
+        QCOMPARE(outcome->response->body, Sha256::hexOf(pattern(size)).toLatin1());
     }
 
     void tlsPinsTheServerAndSeesTheClient_data() {
@@ -344,6 +452,7 @@ private Q_SLOTS:
         HttpClientRequest post = request("POST", "/stream");
         post.bodySource = std::make_shared<Failing>();
         const auto outcome = fetch(client, post);
+        QVERIFY(outcome->error);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, std::rethrow_exception(outcome->error));
     }
 

@@ -451,6 +451,10 @@ private Q_SLOTS:
         QTest::newRow("text not a string") << QByteArray("{\"text\":5}") << 200 << u"{\"text\":5}"_qs;
         QTest::newRow("json array") << QByteArray("[\"hi\"]") << 200 << u"[\"hi\"]"_qs;
         QTest::newRow("chinese") << QByteArray("{\"text\":\"你好\\n\"}") << 200 << u"你好\n"_qs;
+        QTest::newRow("json text with a byte order mark")
+            << QByteArray("{\"text\":\"\\ufeffhi\"}") << 200 << u"\ufeffhi"_qs;
+        QTest::newRow("raw body with a byte order mark")
+            << QByteArray("\xef\xbb\xbfhello") << 200 << u"\ufeffhello"_qs;
         QTest::newRow("empty body") << QByteArray() << 400 << QString();
         QTest::newRow("empty json text") << QByteArray("{\"text\":\"\"}") << 400 << QString();
         QTest::newRow("invalid utf-8") << QByteArray("ab\xff\xfe") << 500 << QString();
@@ -475,10 +479,19 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(reply.body, QByteArray("{\"ok\":true,\"path\":\"message (1).txt\"}"));
-        QCOMPARE(QString::fromUtf8(test_files::read(saveDir() + u"/message (1).txt"_qs)), saved);
+        QCOMPARE(test_files::read(saveDir() + u"/message (1).txt"_qs), saved.toUtf8());
         QCOMPARE(test_files::read(saveDir() + u"/message.txt"_qs), QByteArray("earlier"));
         QCOMPARE(m_savedTexts, QStringList{saved});
         QCOMPARE(entries(saveDir()).size(), 2);
+    }
+
+    void oversizedHeaderIsRefused_data() { headerFloodRows(); }
+    void oversizedHeaderIsRefused() {
+        QFETCH(int, cut);
+        const auto server = startServer(WebDropMode::receiveFromBrowser);
+        RawHttpConnection peer(server->port());
+        sendHeaderFlood(peer, base(*server) + "/api/files", 64 * 1024, cut);
+        QVERIFY2(peer.finish().status == 431, peer.received().left(40).constData());
     }
 
     void takenPortFallsBackToAFreeOne() {

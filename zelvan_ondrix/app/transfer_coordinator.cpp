@@ -6,6 +6,7 @@
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/platform/transfer_foreground_service.h"
 #include "zelvan_ondrix/services/host_services.h"
+#include "zelvan_transfer/core/models/own_device.h"
 #include "zelvan_transfer/core/pairing/share_target.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/data_protection.h"
@@ -27,15 +28,6 @@ namespace ondrix {
 using namespace transfer;
 
 namespace {
-
-// The device model this build announces.
-QString ownDeviceModel() {
-#ifdef Q_OS_WIN
-    return u"windows"_qs;
-#else
-    return u"linux"_qs;
-#endif
-}
 
 QString withoutLocalSuffix(QString name) {
     if (name.endsWith(u".local"))
@@ -94,25 +86,8 @@ QString TransferCoordinator::saveDir() const {
 }
 
 PeerDevice TransferCoordinator::makeSelf(const QString &ip, int port) const {
-    return PeerDevice({
-        .fingerprint = m_tlsIdentity ? m_tlsIdentity->fingerprint() : QString(),
-        .alias = deviceAlias(),
-        .version = u"2.1"_qs,
-        .deviceModel = ownDeviceModel(),
-        .deviceType = DeviceType::desktop,
-        .ip = ip,
-        .port = port,
-        // The server speaks only HTTPS, whatever the setting says.
-        .https = true,
-        .download = true,
-        .lastSeen = QDateTime::currentDateTime(),
-        .capabilities = DeviceCapabilities({.resume = true,
-                                            .webDrop = true,
-                                            .clipboard = true,
-                                            .folders = true,
-                                            .protocolVersion = u"1.0"_qs,
-                                            .appName = u"ZelVan Ondrix"_qs}),
-    });
+    return describeOwnDevice(m_tlsIdentity ? m_tlsIdentity->fingerprint() : QString(), deviceAlias(), ip,
+                             port);
 }
 
 void TransferCoordinator::loadPersisted() {

@@ -22,7 +22,7 @@ OrderedMap<QString> readTrustedAliases(const Json &object) {
     if (!value || !value->is_object())
         return aliases;
     for (const auto &[key, alias] : value->items())
-        aliases.insert(QString::fromStdString(key), jsonTextForm(alias));
+        aliases.insert(textFromUtf8(key), jsonTextForm(alias));
     return aliases;
 }
 

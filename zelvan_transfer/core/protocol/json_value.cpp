@@ -1,5 +1,6 @@
 #include "zelvan_transfer/core/protocol/json_value.h"
 
+#include <QStringDecoder>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -7,6 +8,12 @@
 #include <vector>
 
 namespace transfer {
+
+QString textFromUtf8(std::string_view utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
 
 namespace {
 

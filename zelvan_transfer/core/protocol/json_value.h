@@ -6,6 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+
+namespace transfer {
+// UTF-8 text as it is. QString::fromStdString drops a leading U+FEFF, which in a JSON text is a character
+// like any other: an id, an alias or a received text must come through whole.
+QString textFromUtf8(std::string_view utf8);
+} // namespace transfer
 
 // QString travels through nlohmann::json as UTF-8 text, so `Json j = text;` and `j.get<QString>()` work.
 template <>
@@ -16,7 +23,7 @@ struct nlohmann::adl_serializer<QString> {
     }
     template <typename BasicJson>
     static void from_json(const BasicJson &json, QString &text) {
-        text = QString::fromStdString(json.template get_ref<const std::string &>());
+        text = transfer::textFromUtf8(json.template get_ref<const std::string &>());
     }
 };
 

@@ -52,7 +52,7 @@ std::optional<PeerDevice> readDeviceInfo(const Json &object, const QString &ip) 
 std::optional<TransferFileMeta> readFile(const std::string &key, const Json &value) {
     if (!value.is_object())
         return std::nullopt;
-    const QString id = QString::fromStdString(key);
+    const QString id = textFromUtf8(key);
     const QString fileName = readText(value, "fileName");
     const qint64 size = coerceInteger(presentValue(value, "size"));
     if (id.isEmpty() || fileName.isEmpty() || size < 0)
@@ -151,11 +151,11 @@ std::optional<PrepareUploadResponse> decodePrepareUploadResponse(const Json &bod
             return std::nullopt;
         OrderedMap<QString> tokens;
         for (const auto &[id, token] : files->items())
-            tokens.insert(QString::fromStdString(id), jsonTextForm(token));
+            tokens.insert(textFromUtf8(id), jsonTextForm(token));
         OrderedMap<qint64> offsets;
         if (const Json *resume = presentValue(body, "resumeOffsets"); resume && resume->is_object())
             for (const auto &[id, offset] : resume->items())
-                offsets.insert(QString::fromStdString(id), coerceInteger(&offset));
+                offsets.insert(textFromUtf8(id), coerceInteger(&offset));
         return PrepareUploadResponse(sessionId, std::move(tokens), std::move(offsets));
     } catch (const JsonDecodeError &) {
         return std::nullopt;

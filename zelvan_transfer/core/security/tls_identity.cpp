@@ -233,13 +233,13 @@ QCoro::Task<TlsIdentity> TlsIdentity::loadOrGenerate(QString folder) {
         std::exception_ptr failure;
     };
     auto outcome = std::make_shared<Outcome>();
-    const WorkerThread worker(QThread::create([outcome] {
+    const WorkerThread worker{QThread::create([outcome] {
         try {
             outcome->identity = generateIdentity();
         } catch (...) {
             outcome->failure = std::current_exception();
         }
-    }));
+    })};
     worker.thread->start();
     // Awaited by name: GCC 12 may destroy a temporary of a co_await expression twice.
     auto watched = qCoro(worker.thread);

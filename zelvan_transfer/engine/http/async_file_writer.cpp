@@ -12,9 +12,12 @@ namespace transfer {
 namespace {
 constexpr qint64 kHighWater = 16 * 1024 * 1024;
 constexpr qint64 kLowWater = 4 * 1024 * 1024;
-// Small pieces are gathered into blocks of this size before they go to the I/O thread: one hand-over
-// (an allocation and a thread wake-up) per megabyte instead of one per network read.
+// Pieces are gathered into batches of this size before they go to the I/O thread: one hand-over (a thread
+// wake-up) per megabyte instead of one per network read.
 constexpr qsizetype kBatch = 1024 * 1024;
+// Pieces from this size on are kept in the block they came in; smaller ones are copied together, so a
+// batch is written in a few large writes.
+constexpr qsizetype kKeepFrom = 64 * 1024;
 } // namespace
 
 // Touched on the I/O thread only, after construction; `dropQueued` is the one flag the loop sets.
@@ -53,6 +56,10 @@ bool AsyncFileWriter::isFull() const {
 }
 
 void AsyncFileWriter::write(QByteArrayView bytes) {
+    write(bytes, QByteArray());
+}
+
+void AsyncFileWriter::write(QByteArrayView bytes, const QByteArray &block) {
     if (m_closing || m_failed || bytes.isEmpty())
         return;
     // With hashing on, a byte is pending until it is both written and hashed, so neither queue grows
@@ -60,34 +67,58 @@ void AsyncFileWriter::write(QByteArrayView bytes) {
     m_pending += bytes.size() * (m_state->hash ? 2 : 1);
     if (isFull())
         m_wasFull = true;
-    if (m_batch.capacity() < kBatch)
-        m_batch.reserve(kBatch);
-    m_batch.append(bytes);
-    if (m_batch.size() >= kBatch)
+    const bool inBlock =
+        bytes.data() >= block.constData() && bytes.data() + bytes.size() <= block.constData() + block.size();
+    if (inBlock && bytes.size() >= kKeepFrom) {
+        sealCopies();
+        m_batch.append({block, bytes});
+    } else {
+        if (m_copies.capacity() < kBatch)
+            m_copies.reserve(kBatch);
+        m_copies.append(bytes);
+    }
+    m_batchBytes += bytes.size();
+    if (m_batchBytes >= kBatch)
         flushBatch();
 }
 
+void AsyncFileWriter::sealCopies() {
+    if (m_copies.isEmpty())
+        return;
+    QByteArray copies = std::exchange(m_copies, QByteArray());
+    const QByteArrayView bytes(copies);
+    m_batch.append({std::move(copies), bytes});
+}
+
 void AsyncFileWriter::flushBatch() {
+    sealCopies();
     if (m_batch.isEmpty())
         return;
-    const QByteArray batch = std::exchange(m_batch, QByteArray());
+    const auto batch = std::exchange(m_batch, {});
+    const qint64 size = std::exchange(m_batchBytes, 0);
     const LoopRoute loop = currentLoop();
     // The hash runs on a thread of its own, beside the write: the two share the bytes, not the time.
     if (m_state->hash) {
-        IoThread::hashing().post([loop, state = m_state, batch, self = QPointer<QObject>(this)] {
-            if (!state->dropQueued)
-                state->hash->update(batch);
-            postToLoop(loop, self, [self, size = batch.size()] {
+        IoThread::hashing().post([loop, state = m_state, batch, size, self = QPointer<QObject>(this)] {
+            if (!state->dropQueued) {
+                for (const auto &[block, bytes] : batch)
+                    state->hash->update(bytes);
+            }
+            postToLoop(loop, self, [self, size] {
                 static_cast<AsyncFileWriter *>(self.data())->onWritten(size, QString());
             });
         });
     }
-    IoThread::instance().post([loop, state = m_state, batch, self = QPointer<QObject>(this)] {
+    IoThread::instance().post([loop, state = m_state, batch, size, self = QPointer<QObject>(this)] {
         if (state->dropQueued || !state->error.isEmpty())
             return;
-        if (state->file.write(batch) != batch.size())
-            state->error = state->file.errorString();
-        postToLoop(loop, self, [self, size = batch.size(), error = state->error] {
+        for (const auto &[block, bytes] : batch) {
+            if (state->file.write(bytes.data(), bytes.size()) != bytes.size()) {
+                state->error = state->file.errorString();
+                break;
+            }
+        }
+        postToLoop(loop, self, [self, size, error = state->error] {
             static_cast<AsyncFileWriter *>(self.data())->onWritten(size, error);
         });
     });

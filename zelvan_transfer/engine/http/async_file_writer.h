@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace transfer {
 
@@ -26,7 +28,10 @@ public:
     // A writer dropped without finish() or abort() still closes its file, after the queued writes.
     ~AsyncFileWriter() override;
 
+    // Takes a copy of the bytes.
     void write(QByteArrayView bytes);
+    // The bytes lie inside `block`: a large piece keeps the block instead of copying it.
+    void write(QByteArrayView bytes, const QByteArray &block);
     // Bytes handed over and not yet written (counted twice with hashing on: once for the hash).
     qint64 pendingBytes() const { return m_pending; }
     bool isFull() const;
@@ -48,11 +53,15 @@ Q_SIGNALS:
 private:
     struct State;
     void close(bool dropQueued, Done done);
+    void sealCopies();
     void flushBatch();
     void onWritten(qint64 bytes, const QString &error);
 
     std::shared_ptr<State> m_state;
-    QByteArray m_batch;
+    // Bytes on their way to the I/O thread, in order: views into the blocks that hold them.
+    QList<std::pair<QByteArray, QByteArrayView>> m_batch;
+    qint64 m_batchBytes = 0;
+    QByteArray m_copies; // small pieces copied since the last entry of the batch
     QString m_sha256Hex;
     qint64 m_pending = 0;
     bool m_wasFull = false;

@@ -44,6 +44,7 @@ struct HttpClient::Exchange {
     Done done;
     std::optional<http::response_parser<http::string_body>> parser;
     QByteArray input;
+    QByteArray head; // the header, held until the body source has its first bytes
     bool sending = false;
     bool bodySent = false;
 };
@@ -160,9 +161,13 @@ void HttpClient::writeRequest() {
         header.insert(beast_glue::view(name), beast_glue::view(value));
     header.content_length(request.bodySource ? std::uint64_t(request.bodySource->size())
                                              : std::uint64_t(request.body.size()));
-    m_socket->write(beast_glue::serializeHeader(header));
-    if (!request.bodySource && !request.body.isEmpty())
-        m_socket->write(request.body);
+    if (request.bodySource) {
+        m_exchange->head = beast_glue::serializeHeader(header);
+    } else {
+        m_socket->write(beast_glue::serializeHeader(header));
+        if (!request.body.isEmpty())
+            m_socket->write(request.body);
+    }
     m_exchange->sending = true;
     writeBody();
 }
@@ -173,7 +178,10 @@ void HttpClient::writeBody() {
     m_timer.start(m_options.answerTimeout);
     auto &source = m_exchange->request.bodySource;
     try {
-        socket_flow::fillFrom(m_socket, source);
+        socket_flow::fillFrom(m_socket, source, m_exchange->head, [self = QPointer<HttpClient>(this)] {
+            if (self)
+                self->writeBody();
+        });
     } catch (...) {
         complete(std::nullopt, std::current_exception(), false);
         return;

@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QUrlQuery>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,22 +26,44 @@ public:
     virtual ~HttpBodySource() = default;
     // The number of bytes the body has in total; sent as its length.
     virtual qint64 size() const = 0;
-    // The next at most maxBytes bytes; empty only once every byte was given. Throws on failure.
+    // The next at most maxBytes bytes; empty only once every byte was given. Called only while ready().
+    // Throws on failure.
     virtual QByteArray read(qint64 maxBytes) = 0;
+    // False while a source that works ahead of the reader has nothing to give yet.
+    virtual bool ready() const { return true; }
+    // Calls wake once, on the calling thread's event loop, when ready() has turned true again; replaces a
+    // wake asked for before.
+    virtual void callWhenReady(std::function<void()> wake) { Q_UNUSED(wake); }
 };
 
-// The bytes of a file from an offset to its end.
+// The bytes of a file from an offset on: all up to its end, or `length` of them. They are read on the I/O
+// thread a few blocks ahead of the reader, so the event loop waits neither for the disk nor for the copy.
 class FileBodySource : public HttpBodySource {
 public:
-    // Throws std::runtime_error when the file cannot be opened or is shorter than the offset.
-    explicit FileBodySource(const QString &path, qint64 offset = 0);
+    static constexpr qint64 blockSize = 256 * 1024;
+
+    // Throws std::runtime_error when the file cannot be opened or is shorter than offset and length.
+    explicit FileBodySource(const QString &path, qint64 offset = 0,
+                            std::optional<qint64> length = std::nullopt);
+    ~FileBodySource() override;
     qint64 size() const override { return m_size; }
     QByteArray read(qint64 maxBytes) override;
+    bool ready() const override;
+    void callWhenReady(std::function<void()> wake) override;
 
 private:
-    QFile m_file;
+    struct Reader;
+    void readAhead();
+    void arrived(QByteArray block, qint64 wanted, const QString &error);
+
+    std::shared_ptr<Reader> m_reader;
     qint64 m_size = 0;
-    qint64 m_remaining = 0;
+    qint64 m_untaken = 0;     // not yet given by read()
+    qint64 m_unrequested = 0; // not yet asked of the I/O thread
+    QList<QByteArray> m_blocks;
+    int m_reading = 0; // blocks asked for and not yet arrived
+    std::optional<QString> m_error;
+    std::function<void()> m_wake;
 };
 
 struct HttpRequest {

@@ -28,13 +28,25 @@ struct HttpServerLimits {
     qint64 discardBytes = 1024 * 1024;
 };
 
+// A piece of a request body, and the block it was read in: keeping a copy of `block` keeps the piece's
+// bytes without copying them. `block` is null when the piece lies elsewhere.
+struct BodyPiece : QByteArrayView {
+    BodyPiece(QByteArrayView bytes, QByteArray owner)
+        : QByteArrayView(bytes)
+        , block(std::move(owner)) {}
+    QByteArray block;
+};
+
 // One request and its answer. The connection owns it and deletes it once the answer is written or the
 // connection is gone; handlers that answer later hold it through a QPointer.
 class HttpExchange : public QObject {
     Q_OBJECT
 
 public:
-    using ChunkHandler = std::function<void(QByteArrayView chunk)>;
+    using ChunkHandler = std::function<void(const BodyPiece &chunk)>;
+    // Why a request broke off: the peer went away (or fell silent), or its body stopped making sense.
+    enum class Abort { connectionLost, malformed };
+    Q_ENUM(Abort)
 
     const HttpRequest &request() const { return m_request; }
 
@@ -54,8 +66,8 @@ public:
 
 Q_SIGNALS:
     // The request broke off before it was answered: the connection ended, or the rest of the body cannot be
-    // read (the connection then answers 400 unless the handler answers at once, and closes).
-    void aborted();
+    // read (malformed; the connection then answers 400 unless the handler answers at once, and closes).
+    void aborted(transfer::HttpExchange::Abort why);
 
 private:
     friend class HttpServerConnection;

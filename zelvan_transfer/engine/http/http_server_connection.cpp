@@ -12,6 +12,10 @@ namespace {
 
 constexpr qint64 kReadBlock = 256 * 1024;
 constexpr qint64 kSocketReadBuffer = 1024 * 1024;
+// Once the size 0 of the last chunk has been read, Beast reads that chunk's line again from its start with
+// every later call until the trailer ends, and asserts that it has five bytes then ("0\r\n\r\n" is the
+// shortest end of a chunked body): after a call that asked for more, the next one waits for that many.
+constexpr qsizetype kShortestChunkTail = 5;
 
 } // namespace
 
@@ -42,7 +46,7 @@ void HttpServerConnection::cut() {
     m_timer.stop();
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr)) {
         if (!exchange->m_responded)
-            Q_EMIT exchange->aborted();
+            Q_EMIT exchange->aborted(HttpExchange::Abort::connectionLost);
         exchange->deleteLater();
     }
     m_socket->abort();
@@ -55,10 +59,11 @@ void HttpServerConnection::armTimer(std::chrono::milliseconds timeout) {
 
 void HttpServerConnection::startRequest() {
     m_parser.emplace();
-    m_parser->header_limit(m_limits.headerBytes);
+    m_headerBudget = m_limits.headerBytes;
     // Bodies are bounded by their route, not here. (The Beast of Debian 12 mishandles boost::none.)
     m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
     m_endDelivered = false;
+    m_bodyNeedsMore = false;
     m_continueSent = false;
     m_discarding = false;
     m_discarded = 0;
@@ -66,6 +71,7 @@ void HttpServerConnection::startRequest() {
     m_responseDone = false;
     m_closeAfterResponse = false;
     m_responseSource.reset();
+    m_responseHead.clear();
     m_state = State::Header;
     armTimer(m_limits.headerTimeout);
 }
@@ -96,15 +102,21 @@ bool HttpServerConnection::readSocket() {
     const qint64 available = m_socket->bytesAvailable();
     if (available <= 0)
         return false;
-    if (m_inPos > 0) {
-        m_in.remove(0, m_inPos);
-        m_inPos = 0;
-    }
-    const qsizetype old = m_in.size();
+    const qsizetype kept = m_in.size() - m_inPos;
     const qint64 want = std::min(available, kReadBlock);
-    m_in.resize(old + qsizetype(want));
-    const qint64 got = m_socket->read(m_in.data() + old, want);
-    m_in.resize(old + qsizetype(std::max<qint64>(got, 0)));
+    if (m_in.isDetached()) {
+        m_in.remove(0, m_inPos);
+        m_in.resize(kept + qsizetype(want));
+    } else {
+        // Whoever took pieces of the body may still hold the block: the unread rest moves to a new one,
+        // sized to what is there, as the held ones are.
+        QByteArray block(kept + qsizetype(want), Qt::Uninitialized);
+        std::copy_n(m_in.constData() + m_inPos, kept, block.data());
+        m_in = std::move(block);
+    }
+    m_inPos = 0;
+    const qint64 got = m_socket->read(m_in.data() + kept, want);
+    m_in.resize(kept + qsizetype(std::max<qint64>(got, 0)));
     if (got <= 0)
         return false;
     if (m_state == State::Body)
@@ -135,10 +147,29 @@ bool HttpServerConnection::pumpOnce() {
             armTimer(m_limits.idleTimeout);
         return false;
     }
+    if (m_state == State::Body && m_bodyNeedsMore && m_in.size() - m_inPos < kShortestChunkTail) {
+        if (readSocket())
+            return true;
+        if (!m_timer.isActive())
+            armTimer(m_limits.idleTimeout);
+        return false;
+    }
     boost::beast::error_code ec;
+    // Beast measures the header only within one call (the request line and the fields each on their own),
+    // and takes the fields that a call holds whole; so the whole header is counted here, across calls.
+    if (m_state == State::Header)
+        m_parser->header_limit(m_headerBudget);
     const std::size_t used = m_parser->put(
         boost::asio::buffer(m_in.constData() + m_inPos, std::size_t(m_in.size() - m_inPos)), ec);
     m_inPos += qsizetype(used);
+    if (m_state == State::Header) {
+        if (used > m_headerBudget) {
+            refuseRequest(431);
+            return false;
+        }
+        m_headerBudget -= std::uint32_t(used);
+    }
+    m_bodyNeedsMore = m_state == State::Body && ec == http::error::need_more;
     if (ec == http::error::need_more)
         return readSocket();
     if (ec) {
@@ -197,7 +228,10 @@ void HttpServerConnection::onChunk(QByteArrayView chunk) {
         m_discarded += chunk.size();
         return;
     }
-    runHandlerCode([chunk](HttpExchange &exchange) { exchange.m_onChunk(chunk); });
+    const bool inBlock =
+        chunk.data() >= m_in.constData() && chunk.data() + chunk.size() <= m_in.constData() + m_in.size();
+    const BodyPiece piece(chunk, inBlock ? m_in : QByteArray());
+    runHandlerCode([&piece](HttpExchange &exchange) { exchange.m_onChunk(piece); });
 }
 
 template <class Code>
@@ -245,11 +279,14 @@ void HttpServerConnection::respond(HttpResponse response) {
     header.content_length(response.bodySource ? std::uint64_t(response.bodySource->size())
                                               : std::uint64_t(response.body.size()));
     header.keep_alive(!m_closeAfterResponse);
-    m_socket->write(beast_glue::serializeHeader(header));
-    if (response.bodySource)
+    if (response.bodySource) {
+        m_responseHead = beast_glue::serializeHeader(header);
         m_responseSource = std::move(response.bodySource);
-    else if (!response.body.isEmpty())
-        m_socket->write(response.body);
+    } else {
+        m_socket->write(beast_glue::serializeHeader(header));
+        if (!response.body.isEmpty())
+            m_socket->write(response.body);
+    }
     m_writing = true;
     writeMore();
 }
@@ -259,7 +296,11 @@ void HttpServerConnection::writeMore() {
         return;
     armTimer(m_limits.idleTimeout);
     try {
-        socket_flow::fillFrom(m_socket, m_responseSource);
+        socket_flow::fillFrom(m_socket, m_responseSource, m_responseHead,
+                              [self = QPointer<HttpServerConnection>(this)] {
+                                  if (self)
+                                      self->writeMore();
+                              });
     } catch (...) {
         // The header is already out; the peer learns of the failure from the cut.
         cut();
@@ -300,7 +341,7 @@ void HttpServerConnection::refuseRequest(int status) {
     } else if (!m_exchange->m_responded) {
         // The handler waits for the end of a body that will never come: it hears of it first, and may answer.
         const QPointer<HttpExchange> exchange(m_exchange);
-        Q_EMIT exchange->aborted();
+        Q_EMIT exchange->aborted(HttpExchange::Abort::malformed);
         if (exchange)
             exchange->respond(HttpResponse::empty(status));
     } else if (m_responseDone) {

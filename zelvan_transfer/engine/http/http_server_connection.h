@@ -57,9 +57,13 @@ private:
     QByteArray m_in;
     qsizetype m_inPos = 0;
     std::optional<beast_glue::http::request_parser<beast_glue::ChunkBody>> m_parser;
+    // Header bytes the current request may still send.
+    std::uint32_t m_headerBudget = 0;
 
     HttpExchange *m_exchange = nullptr;
     bool m_endDelivered = false;
+    // The last call to the parser within the body asked for more bytes.
+    bool m_bodyNeedsMore = false;
     bool m_continueSent = false;
     bool m_discarding = false;
     qint64 m_discarded = 0;
@@ -68,6 +72,7 @@ private:
     bool m_responseDone = false;
     bool m_closeAfterResponse = false;
     std::shared_ptr<HttpBodySource> m_responseSource;
+    QByteArray m_responseHead; // held until the body source has its first bytes
 
     bool m_pumping = false;
     bool m_pumpAgain = false;

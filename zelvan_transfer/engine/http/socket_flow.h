@@ -6,7 +6,9 @@
 
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace transfer::socket_flow {
 
@@ -27,13 +29,22 @@ void onBytesWritten(QTcpSocket *socket, Receiver *receiver, Slot slot) {
         QObject::connect(ssl, &QSslSocket::encryptedBytesWritten, receiver, slot);
 }
 
-// Moves blocks from the source into the socket until about a megabyte waits there; drops the source
-// once it is exhausted. What the source throws passes through.
-inline void fillFrom(QTcpSocket *socket, std::shared_ptr<HttpBodySource> &source) {
+// Moves blocks from the source into the socket until about a megabyte waits there, `head` (the message's
+// header) first; drops the source once it is exhausted. A source that has nothing ready yet calls wake
+// when it has. What the source throws passes through.
+inline void fillFrom(QTcpSocket *socket, std::shared_ptr<HttpBodySource> &source, QByteArray &head,
+                     std::function<void()> wake) {
     constexpr qint64 highWater = 1024 * 1024;
-    constexpr qint64 block = 256 * 1024;
     while (source && pendingWrite(socket) < highWater) {
-        const QByteArray bytes = source->read(block);
+        if (!source->ready()) {
+            source->callWhenReady(std::move(wake));
+            return;
+        }
+        // The header leaves with the body's first bytes: sent ahead alone, it would make TCP hold back a
+        // short body until the peer acknowledged the header.
+        if (!head.isEmpty())
+            socket->write(std::exchange(head, QByteArray()));
+        const QByteArray bytes = source->read(FileBodySource::blockSize);
         if (bytes.isEmpty())
             source.reset();
         else

@@ -33,10 +33,12 @@ IncomingUpload::IncomingUpload(LanTransferServer *server, HttpExchange *exchange
     , m_exchange(exchange)
     , m_target(std::move(target)) {
     m_server->m_activeParts.insert(m_target.partPath);
+    m_server->uploadBegan(m_target.sessionId);
 }
 
 IncomingUpload::~IncomingUpload() {
     m_server->m_activeParts.remove(m_target.partPath);
+    m_server->uploadEnded(m_target.sessionId);
 }
 
 bool IncomingUpload::sessionCancelled() const {
@@ -45,8 +47,14 @@ bool IncomingUpload::sessionCancelled() const {
 }
 
 void IncomingUpload::start() {
-    connect(m_exchange, &HttpExchange::aborted, this,
-            [this] { fail(Failure::other, u"connection closed"_qs); });
+    connect(m_exchange, &HttpExchange::aborted, this, [this](HttpExchange::Abort why) {
+        // A body cut short by a lost connection is an interruption: what arrived is written out and counted,
+        // which leaves a size mismatch whose part file stays for resuming. Garbled framing is not trusted.
+        if (why == HttpExchange::Abort::malformed)
+            fail(Failure::other, u"malformed body"_qs);
+        else
+            onBodyEnd();
+    });
     try {
         // The writer hashes on a thread of its own, so the event loop only decrypts and parses.
         m_writer = new AsyncFileWriter(m_target.partPath,
@@ -63,10 +71,10 @@ void IncomingUpload::start() {
     });
     connect(m_writer, &AsyncFileWriter::failed, this,
             [this](const QString &error) { fail(Failure::other, error); });
-    m_exchange->streamBody([this](QByteArrayView chunk) { onChunk(chunk); }, [this] { onBodyEnd(); });
+    m_exchange->streamBody([this](const BodyPiece &chunk) { onChunk(chunk); }, [this] { onBodyEnd(); });
 }
 
-void IncomingUpload::onChunk(QByteArrayView chunk) {
+void IncomingUpload::onChunk(const BodyPiece &chunk) {
     if (m_ended)
         return;
     if (sessionCancelled()) {
@@ -78,7 +86,7 @@ void IncomingUpload::onChunk(QByteArrayView chunk) {
         fail(Failure::other, u"the body is longer than the announced size"_qs);
         return;
     }
-    m_writer->write(chunk);
+    m_writer->write(chunk, chunk.block);
     m_received += chunk.size();
     m_speed.addBytes(chunk.size());
     if (m_writer->isFull())
@@ -91,7 +99,8 @@ void IncomingUpload::onChunk(QByteArrayView chunk) {
 }
 
 void IncomingUpload::onBodyEnd() {
-    if (m_ended)
+    // Without a writer the body has ended already, and the upload is being checked or stored.
+    if (m_ended || !m_writer)
         return;
     AsyncFileWriter *writer = std::exchange(m_writer, nullptr);
     writer->finish([this, writer](std::optional<QString> error) {

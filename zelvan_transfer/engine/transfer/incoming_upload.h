@@ -10,6 +10,7 @@
 namespace transfer {
 
 class AsyncFileWriter;
+struct BodyPiece;
 class HttpExchange;
 class LanTransferServer;
 
@@ -38,7 +39,7 @@ public:
 private:
     enum class Failure { cancelled, sizeMismatch, hashMismatch, other };
 
-    void onChunk(QByteArrayView chunk);
+    void onChunk(const BodyPiece &chunk);
     void onBodyEnd();
     void verify(const QString &streamedDigest);
     void storeFile();

@@ -24,9 +24,6 @@ constexpr qint64 kHashUpToBytes = 32 * 1024 * 1024;
 constexpr qsizetype kGroupSize = 3;
 constexpr qint64 kMaxPrepareAnswer = 8 * 1024 * 1024;
 constexpr qint64 kMaxUploadAnswer = 64 * 1024;
-// Blocks of the file handed to the connection: small enough to stay off the allocator's mmap path, which
-// would fault in fresh pages for every block.
-constexpr qint64 kUploadBlock = 64 * 1024;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 constexpr std::chrono::milliseconds kCancelCallLimit{10'000};
 
@@ -291,29 +288,26 @@ private:
     std::function<void(const TransferSession &)> m_onUpdate;
 };
 
-// The bytes of one file from an offset, read as the connection drains. Stops the upload when the send
-// is cancelled, and counts what it hands over.
-class UploadBody : public HttpBodySource {
+// The bytes of one file from an offset, read ahead of the connection. Stops the upload when the send is
+// cancelled, and counts what it hands over.
+class UploadBody : public FileBodySource {
 public:
     UploadBody(const QString &path, qint64 offset, std::shared_ptr<CancelToken> token,
                std::function<void(qint64)> onBlock)
-        : m_file(path, offset)
+        : FileBodySource(path, offset)
         , m_token(std::move(token))
         , m_onBlock(std::move(onBlock)) {}
-
-    qint64 size() const override { return m_file.size(); }
 
     QByteArray read(qint64 maxBytes) override {
         if (m_token->isCancelled())
             throw ClientCancelledException();
-        QByteArray block = m_file.read(std::min(maxBytes, kUploadBlock));
+        QByteArray block = FileBodySource::read(maxBytes);
         if (!block.isEmpty())
             m_onBlock(block.size());
         return block;
     }
 
 private:
-    FileBodySource m_file;
     std::shared_ptr<CancelToken> m_token;
     std::function<void(qint64)> m_onBlock;
 };

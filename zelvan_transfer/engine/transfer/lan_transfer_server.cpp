@@ -19,6 +19,10 @@ namespace {
 
 constexpr qsizetype kSessionIdBytes = 24;
 constexpr qsizetype kTokenBytes = 32;
+// A resume part nobody came back for in this long is not going to be resumed.
+constexpr int kStalePartDays = 7;
+const QString kResumePartPrefix = u".zelvan_resume_"_qs;
+const QString kResumePartSuffix = u".part"_qs;
 
 QString remoteIp(const HttpRequest &request) {
     bool isIpv4 = false;
@@ -93,6 +97,7 @@ void LanTransferServer::start() {
         throw FileSystemException(QFileDevice::OpenError, m_saveDir, u"cannot create the save folder"_qs);
     if (!m_identity)
         throw std::logic_error("TLS identity is required for HTTPS");
+    sweepStaleParts();
     QSslConfiguration tls = m_identity->toSecurityContext();
     // Asked, not required: a sender that presents its certificate can be told apart from one that only
     // claims a fingerprint.
@@ -119,8 +124,8 @@ void LanTransferServer::stop() {
     for (auto *upload : findChildren<IncomingUpload *>(Qt::FindDirectChildrenOnly))
         upload->drop();
     m_http.close();
-    m_sessions.clear();
-    m_sessionOrder.clear();
+    for (const QString &id : QStringList(m_sessionOrder))
+        forgetSession(id);
 }
 
 Json LanTransferServer::ownAnnouncement() const {
@@ -163,7 +168,8 @@ void LanTransferServer::handlePrepareUpload(HttpExchange *exchange) {
     if (m_pin && !m_pin->isEmpty() &&
         !m_pinGuard.check(remoteIp(request), request.queryValue(u"pin"_qs), *m_pin))
         return exchange->respond(HttpResponse::empty(401));
-    if (openSessions() >= maxTransferringSessions)
+    if (openSessions() >= m_sessionLimits.total ||
+        openSessions(remoteIp(request)) >= m_sessionLimits.perAddress)
         return exchange->respond(HttpResponse::empty(503));
     m_openOffers.append(exchange);
     exchange->readBody(prepareUploadBodyLimit, [this, exchange](QByteArray body) {
@@ -265,7 +271,11 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
     }
     fields.status = TransferStatus::transferring;
     const TransferSession session(fields);
-    m_sessions.insert(session.sessionId(), IncomingSession{session, tokens, {}});
+    auto *idleTimer = new QTimer(this);
+    idleTimer->setSingleShot(true);
+    connect(idleTimer, &QTimer::timeout, this, [this, id = session.sessionId()] { endIdleSession(id); });
+    idleTimer->start(m_sessionLimits.idleTimeout);
+    m_sessions.insert(session.sessionId(), IncomingSession{session, tokens, {}, idleTimer});
     m_sessionOrder.append(session.sessionId());
     report(session);
     exchange->respond(
@@ -330,6 +340,54 @@ void LanTransferServer::cleanupParts(IncomingSession &incoming) {
     incoming.partPaths.clear();
 }
 
+void LanTransferServer::uploadBegan(const QString &sessionId) {
+    if (IncomingSession *incoming = findSession(sessionId)) {
+        ++incoming->runningUploads;
+        incoming->idleTimer->stop();
+    }
+}
+
+void LanTransferServer::uploadEnded(const QString &sessionId) {
+    IncomingSession *incoming = findSession(sessionId);
+    if (incoming && --incoming->runningUploads == 0)
+        incoming->idleTimer->start(m_sessionLimits.idleTimeout);
+}
+
+void LanTransferServer::endIdleSession(const QString &sessionId) {
+    IncomingSession *incoming = findSession(sessionId);
+    if (!incoming || incoming->runningUploads > 0 ||
+        incoming->session.status() != TransferStatus::transferring)
+        return;
+    // Ended and forgotten, so that a late upload is refused before it touches anything: the bytes already
+    // received stay for a later offer of the same item (until the weekly sweep).
+    const TransferSession ended = incoming->session.copyWith(
+        {.status = TransferStatus::cancelled, .finishedAt = QDateTime::currentDateTime()});
+    forgetSession(sessionId);
+    report(ended);
+}
+
+void LanTransferServer::forgetSession(const QString &sessionId) {
+    const auto found = m_sessions.find(sessionId);
+    if (found == m_sessions.end())
+        return;
+    // Later, since this may run from the timer's own signal.
+    if (found->idleTimer)
+        found->idleTimer->deleteLater();
+    m_sessions.erase(found);
+    m_sessionOrder.removeOne(sessionId);
+}
+
+void LanTransferServer::sweepStaleParts() const {
+    const QDateTime staleBefore = QDateTime::currentDateTime().addDays(-kStalePartDays);
+    const QDir folder(m_saveDir);
+    const auto parts = folder.entryInfoList({kResumePartPrefix + u'*' + kResumePartSuffix},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &part : parts) {
+        if (part.lastModified() < staleBefore)
+            QFile::remove(part.filePath());
+    }
+}
+
 void LanTransferServer::updateFileProgress(const QString &sessionId, const QString &fileId,
                                            FileTransferState state, qint64 transferred,
                                            const FileTransferProgress::Changes &extra, double speed) {
@@ -365,14 +423,19 @@ void LanTransferServer::completeSessionIfDone(const QString &sessionId) {
     forgetOldFinishedSessions();
 }
 
-int LanTransferServer::openSessions() {
+int LanTransferServer::openSessions(const std::optional<QString> &ip) {
     m_openOffers.removeIf(
         [](const QPointer<HttpExchange> &offer) { return !offer || offer->hasResponded(); });
     const auto receiving =
-        std::count_if(m_sessions.cbegin(), m_sessions.cend(), [](const IncomingSession &incoming) {
-            return incoming.session.status() == TransferStatus::transferring;
+        std::count_if(m_sessions.cbegin(), m_sessions.cend(), [&ip](const IncomingSession &incoming) {
+            return incoming.session.status() == TransferStatus::transferring &&
+                   (!ip || incoming.session.peer().ip() == *ip);
         });
-    return int(receiving + m_openOffers.size());
+    const auto offers =
+        std::count_if(m_openOffers.cbegin(), m_openOffers.cend(), [&ip](const QPointer<HttpExchange> &offer) {
+            return !ip || remoteIp(offer->request()) == *ip;
+        });
+    return int(receiving + offers);
 }
 
 void LanTransferServer::forgetOldFinishedSessions() {
@@ -382,10 +445,8 @@ void LanTransferServer::forgetOldFinishedSessions() {
         if (found != m_sessions.cend() && found->session.status() != TransferStatus::transferring)
             finished.append(id);
     }
-    for (qsizetype i = 0; i < finished.size() - maxFinishedSessions; ++i) {
-        m_sessions.remove(finished.at(i));
-        m_sessionOrder.removeOne(finished.at(i));
-    }
+    for (qsizetype i = 0; i < finished.size() - maxFinishedSessions; ++i)
+        forgetSession(finished.at(i));
 }
 
 QString LanTransferServer::resumePartPath(const QString &folder, const PeerDevice &sender,
@@ -394,7 +455,7 @@ QString LanTransferServer::resumePartPath(const QString &folder, const PeerDevic
     const QString key =
         !hash.isEmpty() ? u"sha256:"_qs + hash.toLower()
                         : sender.fingerprint() + u'|' + item.fileName() + u'|' + QString::number(item.size());
-    return QDir(folder).filePath(u".zelvan_resume_"_qs + Sha256::hexOf(key.toUtf8()) + u".part"_qs);
+    return QDir(folder).filePath(kResumePartPrefix + Sha256::hexOf(key.toUtf8()) + kResumePartSuffix);
 }
 
 } // namespace transfer

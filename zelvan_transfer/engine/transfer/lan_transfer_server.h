@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -62,16 +63,25 @@ public:
     // Sessions still receiving at once, together with offers still being read or waiting for their answer;
     // a prepare-upload beyond this is answered 503 without asking.
     static constexpr int maxTransferringSessions = 64;
+    // The same, counted for one sender address, so that one device cannot hold every place.
+    static constexpr int maxSessionsPerAddress = 8;
+    // An accepted session with no upload running and none begun for this long ends as cancelled.
+    static constexpr std::chrono::milliseconds defaultSessionIdleTimeout{120'000};
+    struct SessionLimits {
+        int total = maxTransferringSessions;
+        int perAddress = maxSessionsPerAddress;
+        std::chrono::milliseconds idleTimeout = defaultSessionIdleTimeout;
+    };
     // Finished sessions kept for a late cancel; the oldest are forgotten beyond this.
     static constexpr int maxFinishedSessions = 256;
 
     explicit LanTransferServer(Options options, QObject *parent = nullptr);
     ~LanTransferServer() override;
 
-    // Creates the save folder and listens on every IPv4 address, on the configured port or a free one when
-    // that cannot be bound. Does nothing when already listening. Throws FileSystemException when the save
-    // folder cannot be made, std::logic_error "TLS identity is required for HTTPS" without an identity, and
-    // std::runtime_error when no port can be bound.
+    // Creates the save folder, removes resume parts untouched for a week, and listens on every IPv4 address,
+    // on the configured port or a free one when that cannot be bound. Does nothing when already listening.
+    // Throws FileSystemException when the save folder cannot be made, std::logic_error "TLS identity is
+    // required for HTTPS" without an identity, and std::runtime_error when no port can be bound.
     void start();
     // The listening port, 0 when not listening.
     quint16 port() const;
@@ -84,6 +94,7 @@ public:
 
     const QString &saveDir() const { return m_saveDir; }
     void setDecisionTimeout(std::chrono::milliseconds timeout) { m_decisionTimeout = timeout; }
+    void setSessionLimits(const SessionLimits &limits) { m_sessionLimits = limits; }
     void setHttpLimits(const HttpServerLimits &limits) { m_http.setLimits(limits); }
     // The clock that times the lock-out of PIN guessers.
     void setPinClock(MonotonicClock clock) { m_pinGuard = PinGuard(std::move(clock)); }
@@ -99,6 +110,9 @@ private:
         TransferSession session;
         OrderedMap<QString> tokens;
         QHash<QString, QString> partPaths;
+        // Runs while no upload of the session does; ends the session when it fires. A child of the server.
+        QPointer<QTimer> idleTimer;
+        int runningUploads = 0;
     };
 
     void handleInfo(HttpExchange *exchange);
@@ -118,8 +132,14 @@ private:
     void completeSessionIfDone(const QString &sessionId);
     void store(const TransferSession &snapshot);
     void cleanupParts(IncomingSession &incoming);
+    void uploadBegan(const QString &sessionId);
+    void uploadEnded(const QString &sessionId);
+    void endIdleSession(const QString &sessionId);
+    void sweepStaleParts() const;
     void forgetOldFinishedSessions();
-    int openSessions();
+    void forgetSession(const QString &sessionId);
+    // Sessions still receiving and offers not answered yet; only those from `ip` when one is given.
+    int openSessions(const std::optional<QString> &ip = std::nullopt);
     Json ownAnnouncement() const;
 
     HttpServer m_http;
@@ -132,6 +152,7 @@ private:
     OnPeerSeen m_onPeerSeen;
     OnSession m_onSession;
     std::chrono::milliseconds m_decisionTimeout = defaultDecisionTimeout;
+    SessionLimits m_sessionLimits;
     PinGuard m_pinGuard;
     QHash<QString, IncomingSession> m_sessions;
     QStringList m_sessionOrder; // ids in the order they were accepted

@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
+#include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/transfer/final_name.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
@@ -7,6 +8,7 @@
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 #include "zelvan_transfer/engine/http/http_server.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/web_drop/byte_range.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_page.h"
 
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <limits>
 
 namespace transfer {
 namespace {
@@ -43,62 +44,6 @@ std::optional<QString> percentDecodedUtf8(QByteArrayView text) {
         return std::nullopt;
     return strictUtf8(QByteArray::fromPercentEncoding(text.toByteArray()));
 }
-
-struct ByteRange {
-    qint64 start;
-    qint64 end;
-};
-
-// Decimal digits as a number; a number too large for 64 bits counts as the largest one.
-qint64 saturatingNumber(QStringView digits) {
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    return ok ? value : std::numeric_limits<qint64>::max();
-}
-
-// One range "bytes=[start]-[end]" of a file of `size` bytes; none when malformed or not satisfiable.
-std::optional<ByteRange> parseRange(QByteArrayView header, qint64 size) {
-    static const QRegularExpression pattern(QStringLiteral("^bytes=([0-9]*)-([0-9]*)$"));
-    const auto match = pattern.match(QLatin1StringView(header));
-    if (!match.hasMatch())
-        return std::nullopt;
-    const qint64 last = size - 1;
-    ByteRange range{0, last};
-    if (!match.capturedView(1).isEmpty()) {
-        range.start = saturatingNumber(match.capturedView(1));
-        if (!match.capturedView(2).isEmpty())
-            range.end = saturatingNumber(match.capturedView(2));
-    } else {
-        const qint64 suffix = match.capturedView(2).isEmpty() ? 0 : saturatingNumber(match.capturedView(2));
-        range.start = suffix < size ? size - suffix : 0;
-    }
-    if (range.start >= size || range.end < range.start)
-        return std::nullopt;
-    range.end = std::min(range.end, last);
-    return range;
-}
-
-// The bytes of a file from `start` for `length` bytes.
-class FileRangeSource : public HttpBodySource {
-public:
-    FileRangeSource(const QString &path, qint64 start, qint64 length)
-        : m_file(path, start)
-        , m_length(length)
-        , m_remaining(length) {}
-    qint64 size() const override { return m_length; }
-    QByteArray read(qint64 maxBytes) override {
-        if (m_remaining == 0)
-            return {};
-        QByteArray bytes = m_file.read(std::min(maxBytes, m_remaining));
-        m_remaining -= bytes.size();
-        return bytes;
-    }
-
-private:
-    FileBodySource m_file;
-    qint64 m_length;
-    qint64 m_remaining;
-};
 
 QByteArray contentDisposition(const QString &fileName) {
     const QString baseName = fileName.section(u'/', -1);
@@ -330,7 +275,7 @@ void WebDropServer::serveDownload(HttpExchange &exchange, const QString &id) con
     response.headers.emplaceBack("content-disposition", contentDisposition(item->fileName()));
     if (size > 0)
         response.bodySource =
-            std::make_shared<FileRangeSource>(file.filePath(), range.start, range.end - range.start + 1);
+            std::make_shared<FileBodySource>(file.filePath(), range.start, range.end - range.start + 1);
     exchange.respond(std::move(response));
 }
 
@@ -388,7 +333,7 @@ void WebDropServer::receiveText(HttpExchange &exchange) {
         QString text = *whole;
         const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
         if (json.is_object() && json.contains("text") && json["text"].is_string())
-            text = QString::fromStdString(json["text"].get<std::string>());
+            text = json["text"].get<QString>();
         if (text.isEmpty())
             return fail(guard, 400);
 
