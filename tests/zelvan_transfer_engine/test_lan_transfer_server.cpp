@@ -776,6 +776,35 @@ private Q_SLOTS:
         QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
     }
 
+    void itemsOfOneContentAreWrittenSideBySide() {
+        // Equal content means one resume part file; the second item's writer takes a part file of its own.
+        const QByteArray content = bytes(100'000);
+        const auto session =
+            accepted(prepare({fileEntry(u"a"_qs, u"one/same.bin"_qs, content.size(), content),
+                              fileEntry(u"b"_qs, u"two/same.bin"_qs, content.size(), content),
+                              fileEntry(u"c"_qs, u"three/same.bin"_qs, content.size(), content)}));
+        QVERIFY(session);
+        RawPeer first(m_server->port(), true);
+        first.write("POST " + uploadTarget(*session, u"a"_qs) +
+                    " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + content.left(30'000));
+        QTRY_COMPARE(stateOf(u"a"_qs), FileTransferState::transferring);
+        // A writer beside it that breaks off keeps nothing: its part file could never be offered again.
+        {
+            RawPeer broken(m_server->port(), true);
+            broken.write("POST " + uploadTarget(*session, u"c"_qs) +
+                         " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + content.left(20'000));
+            QTRY_COMPARE(stateOf(u"c"_qs), FileTransferState::transferring);
+        }
+        QTRY_COMPARE(stateOf(u"c"_qs), FileTransferState::failed);
+        QCOMPARE(upload(*session, u"b"_qs, content)->status(), 200);
+        QCOMPARE(partFiles().size(), 1);
+        first.write(content.mid(30'000));
+        QTRY_VERIFY(first.received().startsWith("HTTP/1.1 200"));
+        QCOMPARE(readFile(m_server->saveDir() + u"/one/same.bin"_qs), content);
+        QCOMPARE(readFile(m_server->saveDir() + u"/two/same.bin"_qs), content);
+        QVERIFY(partFiles().isEmpty());
+    }
+
     void itemsOfOneNameGetUniqueNames() {
         // Sizes differ so that each item has a part file of its own.
         const auto session = accepted(

@@ -32,7 +32,7 @@ IncomingUpload::IncomingUpload(LanTransferServer *server, HttpExchange *exchange
     , m_server(server)
     , m_exchange(exchange)
     , m_target(std::move(target)) {
-    m_server->m_activeParts.insert(m_target.partPath);
+    m_server->m_activeParts.insert(m_target.partPath, m_target.uploader);
     m_server->uploadBegan(m_target.sessionId);
 }
 
@@ -175,7 +175,7 @@ void IncomingUpload::fail(Failure failure, const QString &text) {
 
 void IncomingUpload::settleFailure(Failure failure, const QString &text) {
     const bool cancelled = failure == Failure::cancelled || sessionCancelled();
-    if (failure == Failure::sizeMismatch && !cancelled) {
+    if (failure == Failure::sizeMismatch && !cancelled && m_target.resumable) {
         if (auto *incoming = m_server->findSession(m_target.sessionId))
             incoming->partPaths.remove(m_target.item.id());
     } else {

@@ -27,6 +27,10 @@ public:
         QString partPath;
         // The save folder as it was when the upload began; the stored file goes there too.
         QString saveDir;
+        // Session id and item id, which say who writes the part file.
+        QString uploader;
+        // A part file of its own, beside one another upload of the same content writes, is never resumed.
+        bool resumable = true;
     };
 
     IncomingUpload(LanTransferServer *server, HttpExchange *exchange, Target target);

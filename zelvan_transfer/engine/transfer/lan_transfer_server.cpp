@@ -293,7 +293,7 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
     const TransferFileMeta *item = incoming->session.files().find(fileId);
     if (!item)
         return exchange->respond(HttpResponse::empty(404));
-    const QString partPath = resumePartPath(m_saveDir, incoming->session.peer(), *item);
+    QString partPath = resumePartPath(m_saveDir, incoming->session.peer(), *item);
     incoming->partPaths.insert(fileId, partPath);
 
     const auto header = request.header("X-ZelVan-Offset");
@@ -302,11 +302,24 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
     const qint64 size = item->size();
     const bool offsetValid = offset >= 0 && offset <= size && !(size > 0 && offset >= size) &&
                              (offset == 0 || QFileInfo(partPath).size() == offset);
-    // Two uploads appending to one part file would interleave their bytes.
-    if (!offsetValid || m_activeParts.contains(partPath))
+    if (!offsetValid)
         return exchange->respond(HttpResponse::empty(409));
+    const QString uploader = sessionId + u'/' + fileId;
+    bool resumable = true;
+    if (const auto writer = m_activeParts.constFind(partPath); writer != m_activeParts.cend()) {
+        // Two uploads appending to one part file would interleave their bytes. Another item of the same
+        // content (equal files in two folders) starts afresh in a part file of its own, which no later
+        // offer looks for; the same item twice, or a resume, has to wait for the first writer.
+        if (*writer == uploader || offset != 0)
+            return exchange->respond(HttpResponse::empty(409));
+        partPath.chop(kResumePartSuffix.size());
+        partPath += u'.' + secureRandomBase64Url(kTokenBytes) + kResumePartSuffix;
+        incoming->partPaths.insert(fileId, partPath);
+        resumable = false;
+    }
 
-    auto *upload = new IncomingUpload(this, exchange, {sessionId, *item, offset, partPath, m_saveDir});
+    auto *upload = new IncomingUpload(this, exchange,
+                                      {sessionId, *item, offset, partPath, m_saveDir, uploader, resumable});
     upload->start();
 }
 

@@ -159,7 +159,8 @@ private:
     // Prepare-upload requests not answered yet; each holds an offer that can be large.
     QList<QPointer<HttpExchange>> m_openOffers;
     // Part files that an upload is writing right now.
-    QSet<QString> m_activeParts;
+    // Part files being written, each with the upload (session id / item id) that writes it.
+    QHash<QString, QString> m_activeParts;
 };
 
 } // namespace transfer
