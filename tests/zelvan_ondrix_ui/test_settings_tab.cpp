@@ -3,6 +3,7 @@
 #include "zelvan/appearance/appearance_controller.h"
 #include "zelvan_ondrix/agent/agent_settings_loader.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
+#include "zelvan_ondrix/ui/settings/settings_tab_model.h"
 #include "zelvan_scan/image_file_dialog.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
@@ -226,6 +227,12 @@ private Q_SLOTS:
         UiScene scene;
         QVERIFY(showTab(scene, receiver));
         QVERIFY(!shown(scene, u"pinRow"_qs));
+        // The switch that takes the keyboard focus carries the row's title for a screen reader.
+        QAccessible::setActive(true);
+        QAccessibleInterface *pinSwitch = QAccessible::queryAccessibleInterface(
+            scene.find(u"requirePinRow"_qs)->findChild<QQuickItem *>(u"vekSwitchRowSwitch"_qs));
+        QVERIFY(pinSwitch);
+        QCOMPARE(pinSwitch->text(QAccessible::Name), u"Require PIN to receive"_qs);
 
         // No PIN yet: the switch asks for one; a short one is refused, Cancel leaves the switch off.
         scene.click(scene.find(u"requirePinRow"_qs));
@@ -274,6 +281,42 @@ private Q_SLOTS:
         QTRY_COMPARE(storedSettings(receiver).value(u"requirePin"_qs), QJsonValue(true));
         QVERIFY(!shown(scene, u"vekPromptInput0"_qs));
         QVERIFY(senderIsAskedForPin(sender, receiver, std::nullopt));
+    }
+
+    // Trimmed at its ends and counted in characters, as the Web Drop PIN is: a character outside the basic
+    // plane is one character, not two.
+    void thePinPromptCountsCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("inner space kept") << u"12 3"_qs << true;
+        QTest::newRow("outer spaces trimmed") << u" 123 "_qs << false;
+        QTest::newRow("two emoji") << u"\U0001F600\U0001F511"_qs << false;
+        QTest::newRow("four emoji") << u"\U0001F600\U0001F511\U0001F600\U0001F511"_qs << true;
+    }
+
+    void thePinPromptCountsCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        const ondrix::ui::SettingsTabModel model;
+        QCOMPARE(model.checkPin(typed), accepted ? QString() : u"At least 4 characters"_qs);
+    }
+
+    // The PIN prompt's eye button speaks the interface language, to the eye and to a screen reader.
+    void thePinPromptsEyeSpeaksChinese() {
+        useLook(u"zh"_qs, false);
+        Device device;
+        device.start();
+        device.setSettings({.requirePin = true, .pin = u"4821"_qs});
+        UiScene scene;
+        QVERIFY(showTab(scene, device));
+        QTRY_VERIFY(shown(scene, u"pinRow"_qs));
+        scene.click(scene.find(u"pinRow"_qs));
+        QVERIFY(promptShown(scene));
+        QQuickItem *input = scene.find(u"vekPromptInput0"_qs);
+        QQuickItem *eye = input->findChild<QQuickItem *>(u"vekTextInputEye"_qs);
+        QVERIFY(eye);
+        QCOMPARE(eye->property("tooltip").toString(), u"显示 PIN"_qs);
+        QCOMPARE(input->property("hideTooltip").toString(), u"隐藏 PIN"_qs);
     }
 
     void theFingerprintShowsSixteenCharactersAndCopiesAll() {

@@ -5,6 +5,7 @@
 #include "zelvan_ondrix/ui/webdrop/web_drop_tab_model.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -148,6 +149,12 @@ private Q_SLOTS:
         clickPinSwitch();
         QVERIFY(model()->requirePin());
         QVERIFY(shown(u"webDropPin"_qs));
+        // The switch that takes the keyboard focus carries the row's title for a screen reader.
+        QAccessible::setActive(true);
+        QAccessibleInterface *pinSwitch = QAccessible::queryAccessibleInterface(
+            item(u"webDropRequirePin"_qs)->findChild<QQuickItem *>(u"vekSwitchRowSwitch"_qs));
+        QVERIFY(pinSwitch);
+        QCOMPARE(pinSwitch->text(QAccessible::Name), u"Require PIN for access"_qs);
         QQuickItem *eye = item(u"webDropPin"_qs)->findChild<QQuickItem *>(u"vekTextInputEye"_qs);
         QCOMPARE(eye->property("tooltip").toString(), u"Show PIN"_qs);
         typePin(typed);

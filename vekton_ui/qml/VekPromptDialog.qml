@@ -4,7 +4,8 @@ import QtQuick.Layouts
 
 // A dialog with one input per field. Confirm hands every field's text, in field order and exactly as
 // typed, to validate; a returned text is shown in the danger colour and the prompt stays open with
-// what was typed. fields: [{label, obscure, hint, initial}].
+// what was typed. fields: [{label, obscure, hint, initial, showTooltip, hideTooltip}], the tooltips being
+// those of an obscured field's eye button in the caller's language.
 VekDialog {
     id: root
 
@@ -56,6 +57,8 @@ VekDialog {
                 label: modelData.label || ""
                 hint: modelData.hint || ""
                 obscure: modelData.obscure || false
+                showTooltip: modelData.showTooltip || "Show"
+                hideTooltip: modelData.hideTooltip || "Hide"
                 text: modelData.initial || ""
                 autofocus: index === 0
                 maxLength: 255

@@ -31,6 +31,7 @@ VekListItem {
             objectName: "vekSwitchRowSwitch"
             enabled: typeof root.change === "function"
             checked: root.value
+            Accessible.name: root.title
             // The switch shows the caller's value; a click only asks for the change.
             checkable: false
             palette.dark: Vek.scheme.primary

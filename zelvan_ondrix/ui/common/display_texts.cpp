@@ -14,6 +14,10 @@ QString itemsWithSize(int count, qint64 bytes, const QString &chineseUnit) {
     return itemCount(count, chineseUnit) + u" · "_qs + transfer::SpeedMeter::formatBytes(bytes);
 }
 
+qsizetype characterCount(const QString &text) {
+    return text.toUcs4().size();
+}
+
 QString shortFingerprint(const QString &fingerprint) {
     return fingerprint.left(16);
 }

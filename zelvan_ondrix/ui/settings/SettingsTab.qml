@@ -44,7 +44,8 @@ VekPage {
         VekOverlays.showPrompt(root, {
             objectName: "pinPrompt",
             title: UiText.t("receivePin"),
-            fields: [{ label: "PIN", obscure: true, initial: settings.currentPin() }],
+            fields: [{ label: "PIN", obscure: true, initial: settings.currentPin(),
+                       showTooltip: UiText.t("showPin"), hideTooltip: UiText.t("hidePin") }],
             confirmLabel: UiText.t("save"),
             cancelLabel: UiText.t("cancel"),
             validate: function(values) { return settings.checkPin(values[0]) }

@@ -131,7 +131,7 @@ QString SettingsTabModel::currentPin() const {
 }
 
 QString SettingsTabModel::checkPin(const QString &pin) const {
-    return pin.trimmed().size() < minimumPinLength ? UiText::text(u"pinTooShort") : QString();
+    return characterCount(pin.trimmed()) < minimumPinLength ? UiText::text(u"pinTooShort") : QString();
 }
 
 void SettingsTabModel::savePin(const QString &pin, bool requireIt) {

@@ -92,8 +92,8 @@ Item {
                         label: UiText.t("webDropPinLabel")
                         helper: UiText.t("webDropPinHelper")
                         obscure: true
-                        showTooltip: UiText.t("webDropShowPin")
-                        hideTooltip: UiText.t("webDropHidePin")
+                        showTooltip: UiText.t("showPin")
+                        hideTooltip: UiText.t("hidePin")
                         text: tabModel.pin
                         onTextChanged: tabModel.pin = text
                     }

@@ -92,8 +92,7 @@ void WebDropTabModel::toggle() {
     std::optional<QString> pin;
     if (m_requirePin) {
         pin = m_pin.trimmed();
-        // Every character counts, whatever its size in UTF-16.
-        if (pin->toUcs4().size() < minimumPinLength) {
+        if (characterCount(*pin) < minimumPinLength) {
             Q_EMIT toast(UiText::text(u"webDropPinTooShort"));
             return;
         }
