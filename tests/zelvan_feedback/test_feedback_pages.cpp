@@ -337,6 +337,42 @@ private Q_SLOTS:
         QVERIFY(shown(m_harness->find(u"zelvanPendingAdd"_qs)));
     }
 
+    // Enter and Space on a picture's remove button remove it, except while the form sends: an upload in
+    // flight stores its id by position.
+    void picturesByKeyboard() {
+        QVERIFY(start());
+        QVERIFY(openMailbox());
+        QVERIFY(openCompose());
+        QObject *form = modelOf(*m_harness, u"zelvanFeedbackPage"_qs);
+        m_dialog->next = QStringList(3, picture(u"screen one.png"_qs));
+        m_harness->click(m_harness->find(u"zelvanPendingAdd"_qs));
+        QTRY_COMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 3);
+        const auto pressOnRemove = [&](Qt::Key key) {
+            QQuickItem *remove = m_harness->find(u"zelvanPendingRemove"_qs);
+            remove->forceActiveFocus();
+            QVERIFY(remove->hasActiveFocus());
+            QTest::keyClick(m_harness->window(), key);
+        };
+        pressOnRemove(Qt::Key_Return);
+        QTRY_COMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 2);
+        pressOnRemove(Qt::Key_Space);
+        QTRY_COMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 1);
+
+        form->setProperty("message", u"crash on start"_qs);
+        m_service->queueReply("/vek_feedback/ticket/upload", {.stall = FakeService::Stall::beforeHead});
+        m_harness->find(u"zelvanPendingRemove"_qs)->forceActiveFocus();
+        m_harness->click(m_harness->find(u"zelvanFeedbackSubmit"_qs));
+        QTRY_COMPARE(requestsTo("/vek_feedback/ticket/upload"), 1);
+        pressOnRemove(Qt::Key_Return);
+        pressOnRemove(Qt::Key_Space);
+        QTest::qWait(50);
+        QCOMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 1);
+        QVERIFY(form->property("submitting").toBool());
+        // The stalled upload fails when the service goes away.
+        m_service.reset();
+        QTRY_VERIFY(!form->property("submitting").toBool());
+    }
+
     void threadShowsTheConversation() {
         QVERIFY(start());
         QVERIFY(openMailbox());
