@@ -420,6 +420,32 @@ private Q_SLOTS:
                  u"Image preview"_qs);
     }
 
+    // Esc closes the top page only; the page under it takes the keys back, so the next Esc closes it too.
+    void escapeClosesOnePageAtATime() {
+        QVERIFY(start());
+        QVERIFY(openMailbox());
+        QVERIFY(openThread(0));
+        QTRY_VERIFY(!shownItems(*m_harness, u"zelvanAttachmentThumb"_qs).isEmpty());
+        m_harness->click(shownItems(*m_harness, u"zelvanAttachmentThumb"_qs).value(0));
+        QTRY_VERIFY(m_harness->find(u"zelvanImagePreviewPage"_qs));
+        for (const QString &page :
+             {u"zelvanImagePreviewPage"_qs, u"zelvanThreadPage"_qs, u"zelvanMailboxPage"_qs}) {
+            QTest::keyClick(m_harness->window(), Qt::Key_Escape);
+            QTRY_VERIFY2(!m_harness->find(page), qPrintable(page));
+        }
+        QVERIFY(m_harness->find(u"zelvanFeedbackNavRow"_qs));
+    }
+
+    // A picture the service never sends ends as broken after a while instead of spinning for ever.
+    void stalledPicturesGiveUp() {
+        QVERIFY(start());
+        QVERIFY(openMailbox());
+        m_service->setRoute("/vek_feedback/ticket/image", {.stall = FakeService::Stall::beforeHead});
+        QVERIFY(openThread(0));
+        QTRY_VERIFY(requestsTo("/vek_feedback/ticket/image") >= 3);
+        QTRY_COMPARE_WITH_TIMEOUT(shownItems(*m_harness, u"zelvanAttachmentBroken"_qs).size(), 3, 60000);
+    }
+
     void closedTicketsHaveNoReplyBar() {
         QVERIFY(start());
         QVERIFY(openMailbox());
