@@ -7,6 +7,7 @@
 #include "vekton_ui/quick/theme_controller.h"
 #include "zelvan/core/install_key.h"
 #include "zelvan/feedback/feedback_config.h"
+#include "zelvan/feedback/qml/thread_model.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -418,6 +419,33 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(m_harness->find(u"zelvanPreviewBroken"_qs)));
         QCOMPARE(m_harness->find(u"zelvanImagePreviewPage"_qs)->property("title").toString(),
                  u"Image preview"_qs);
+    }
+
+    // A separator goes before the first message and before one 300 s or more after the one before it;
+    // times from the far ends of the range, as a service may send them, are compared without overflow.
+    void separatorsByTime_data() {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<QList<bool>>("separated");
+        constexpr qint64 far = 9'000'000'000'000'000'000;
+        QTest::newRow("limit") << QList<qint64>{1000, 1299, 1599} << QList<bool>{true, false, true};
+        QTest::newRow("earlier") << QList<qint64>{5000, 1000} << QList<bool>{true, false};
+        QTest::newRow("far apart") << QList<qint64>{-far, far, -far} << QList<bool>{true, true, false};
+    }
+
+    void separatorsByTime() {
+        QFETCH(QList<qint64>, times);
+        QFETCH(QList<bool>, separated);
+        ZelvanTicketThread thread;
+        for (const qint64 time : times)
+            thread.messages << ZelvanTicketMessage{.createdAt = time};
+        QList<bool> found;
+        const auto entries = ZelvanThreadEntries::entriesOf(
+            thread, [](const ZelvanTicketMessage &, int) { return QString(); });
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!entries[i].separator)
+                found << (i > 0 && entries[i - 1].separator);
+        }
+        QCOMPARE(found, separated);
     }
 
     // Esc closes the top page only; the page under it takes the keys back, so the next Esc closes it too.
