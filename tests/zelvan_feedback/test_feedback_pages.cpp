@@ -7,6 +7,7 @@
 #include "vekton_ui/quick/theme_controller.h"
 #include "zelvan/core/install_key.h"
 #include "zelvan/feedback/feedback_config.h"
+#include "zelvan/feedback/qml/thread_model.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -337,6 +338,42 @@ private Q_SLOTS:
         QVERIFY(shown(m_harness->find(u"zelvanPendingAdd"_qs)));
     }
 
+    // Enter and Space on a picture's remove button remove it, except while the form sends: an upload in
+    // flight stores its id by position.
+    void picturesByKeyboard() {
+        QVERIFY(start());
+        QVERIFY(openMailbox());
+        QVERIFY(openCompose());
+        QObject *form = modelOf(*m_harness, u"zelvanFeedbackPage"_qs);
+        m_dialog->next = QStringList(3, picture(u"screen one.png"_qs));
+        m_harness->click(m_harness->find(u"zelvanPendingAdd"_qs));
+        QTRY_COMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 3);
+        const auto pressOnRemove = [&](Qt::Key key) {
+            QQuickItem *remove = m_harness->find(u"zelvanPendingRemove"_qs);
+            remove->forceActiveFocus();
+            QVERIFY(remove->hasActiveFocus());
+            QTest::keyClick(m_harness->window(), key);
+        };
+        pressOnRemove(Qt::Key_Return);
+        QTRY_COMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 2);
+        pressOnRemove(Qt::Key_Space);
+        QTRY_COMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 1);
+
+        form->setProperty("message", u"crash on start"_qs);
+        m_service->queueReply("/vek_feedback/ticket/upload", {.stall = FakeService::Stall::beforeHead});
+        m_harness->find(u"zelvanPendingRemove"_qs)->forceActiveFocus();
+        m_harness->click(m_harness->find(u"zelvanFeedbackSubmit"_qs));
+        QTRY_COMPARE(requestsTo("/vek_feedback/ticket/upload"), 1);
+        pressOnRemove(Qt::Key_Return);
+        pressOnRemove(Qt::Key_Space);
+        QTest::qWait(50);
+        QCOMPARE(m_harness->findAll(u"zelvanPendingTile"_qs).size(), 1);
+        QVERIFY(form->property("submitting").toBool());
+        // The stalled upload fails when the service goes away.
+        m_service.reset();
+        QTRY_VERIFY(!form->property("submitting").toBool());
+    }
+
     void threadShowsTheConversation() {
         QVERIFY(start());
         QVERIFY(openMailbox());
@@ -382,6 +419,59 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(m_harness->find(u"zelvanPreviewBroken"_qs)));
         QCOMPARE(m_harness->find(u"zelvanImagePreviewPage"_qs)->property("title").toString(),
                  u"Image preview"_qs);
+    }
+
+    // A separator goes before the first message and before one 300 s or more after the one before it;
+    // times from the far ends of the range, as a service may send them, are compared without overflow.
+    void separatorsByTime_data() {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<QList<bool>>("separated");
+        constexpr qint64 far = 9'000'000'000'000'000'000;
+        QTest::newRow("limit") << QList<qint64>{1000, 1299, 1599} << QList<bool>{true, false, true};
+        QTest::newRow("earlier") << QList<qint64>{5000, 1000} << QList<bool>{true, false};
+        QTest::newRow("far apart") << QList<qint64>{-far, far, -far} << QList<bool>{true, true, false};
+    }
+
+    void separatorsByTime() {
+        QFETCH(QList<qint64>, times);
+        QFETCH(QList<bool>, separated);
+        ZelvanTicketThread thread;
+        for (const qint64 time : times)
+            thread.messages << ZelvanTicketMessage{.createdAt = time};
+        QList<bool> found;
+        const auto entries = ZelvanThreadEntries::entriesOf(
+            thread, [](const ZelvanTicketMessage &, int) { return QString(); });
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!entries[i].separator)
+                found << (i > 0 && entries[i - 1].separator);
+        }
+        QCOMPARE(found, separated);
+    }
+
+    // Esc closes the top page only; the page under it takes the keys back, so the next Esc closes it too.
+    void escapeClosesOnePageAtATime() {
+        QVERIFY(start());
+        QVERIFY(openMailbox());
+        QVERIFY(openThread(0));
+        QTRY_VERIFY(!shownItems(*m_harness, u"zelvanAttachmentThumb"_qs).isEmpty());
+        m_harness->click(shownItems(*m_harness, u"zelvanAttachmentThumb"_qs).value(0));
+        QTRY_VERIFY(m_harness->find(u"zelvanImagePreviewPage"_qs));
+        for (const QString &page :
+             {u"zelvanImagePreviewPage"_qs, u"zelvanThreadPage"_qs, u"zelvanMailboxPage"_qs}) {
+            QTest::keyClick(m_harness->window(), Qt::Key_Escape);
+            QTRY_VERIFY2(!m_harness->find(page), qPrintable(page));
+        }
+        QVERIFY(m_harness->find(u"zelvanFeedbackNavRow"_qs));
+    }
+
+    // A picture the service never sends ends as broken after a while instead of spinning for ever.
+    void stalledPicturesGiveUp() {
+        QVERIFY(start());
+        QVERIFY(openMailbox());
+        m_service->setRoute("/vek_feedback/ticket/image", {.stall = FakeService::Stall::beforeHead});
+        QVERIFY(openThread(0));
+        QTRY_VERIFY(requestsTo("/vek_feedback/ticket/image") >= 3);
+        QTRY_COMPARE_WITH_TIMEOUT(shownItems(*m_harness, u"zelvanAttachmentBroken"_qs).size(), 3, 60000);
     }
 
     void closedTicketsHaveNoReplyBar() {

@@ -14,7 +14,8 @@ QtObject {
                 done(undefined)
             return null
         }
-        const host = route.createObject(window.contentItem, { done: done })
+        const host = route.createObject(window.contentItem,
+                                        { done: done, returnFocus: window.activeFocusItem })
         host.show(page, properties)
         return host
     }

@@ -7,6 +7,8 @@ FocusScope {
     property var done: null
     property bool closed: false
     property Item page: null
+    // What had the keys before this page; it takes them back when the page closes.
+    property Item returnFocus: null
 
     anchors.fill: parent
     z: 1000
@@ -22,6 +24,8 @@ FocusScope {
             return
         closed = true
         const callback = done
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
         route.destroy()
         if (typeof callback === "function")
             callback(result)

@@ -17,6 +17,12 @@ Flow {
 
     spacing: 8
 
+    // A picture leaves only while nothing is being sent: an upload in flight stores its id by position.
+    function removeAt(row) {
+        if (!tiles.busy)
+            tiles.images.remove(row)
+    }
+
     Repeater {
         model: tiles.images
         delegate: Item {
@@ -48,11 +54,11 @@ Flow {
                 color: Vek.scheme.surface
                 border.width: 1.4
                 border.color: VekContext.tokens.textSecondary
-                activeFocusOnTab: !tiles.busy
+                activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: tile.name
-                Keys.onReturnPressed: remove.tapped()
-                Keys.onSpacePressed: remove.tapped()
+                Keys.onReturnPressed: tiles.removeAt(tile.index)
+                Keys.onSpacePressed: tiles.removeAt(tile.index)
                 VekIcon {
                     anchors.centerIn: parent
                     icon: "\u2715"
@@ -81,7 +87,7 @@ Flow {
         visible: tiles.showAdd
         width: tiles.tileSize
         height: tiles.tileSize
-        activeFocusOnTab: visible && !tiles.busy
+        activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: tiles.addLabel
         Keys.onReturnPressed: tiles.add()

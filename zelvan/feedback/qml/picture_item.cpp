@@ -6,6 +6,13 @@
 #include <QPainterPath>
 #include <QQmlEngine>
 
+namespace {
+
+// A picture that stops coming ends as broken instead of loading for ever.
+constexpr int stallLimitMs = 30000;
+
+} // namespace
+
 ZelvanPicture::ZelvanPicture(QQuickItem *parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -57,7 +64,9 @@ void ZelvanPicture::fetch() {
         return;
     }
     setStatus(Status::Loading);
-    QNetworkReply *reply = engine->networkAccessManager()->get(QNetworkRequest(m_source));
+    QNetworkRequest request(m_source);
+    request.setTransferTimeout(stallLimitMs);
+    QNetworkReply *reply = engine->networkAccessManager()->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
         if (received > maxBytes)

@@ -11,7 +11,9 @@ ZelvanThreadEntries::entriesOf(const ZelvanTicketThread &thread,
     QList<Entry> entries;
     const ZelvanTicketMessage *previous = nullptr;
     for (const ZelvanTicketMessage &message : thread.messages) {
-        if (!previous || message.createdAt - previous->createdAt > 299)
+        // The difference of two later times always fits unsigned, whatever the service sent.
+        if (!previous || (message.createdAt > previous->createdAt &&
+                          quint64(message.createdAt) - quint64(previous->createdAt) > 299))
             entries.append({.separator = true, .time = zelvanTicketSeparatorTime(message.createdAt)});
         QStringList attachments;
         for (int position = 0; position < message.uploads.size(); ++position)
