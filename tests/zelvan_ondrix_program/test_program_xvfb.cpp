@@ -7,11 +7,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -21,10 +24,27 @@ constexpr quint32 keyReturn = 0xff0d;
 constexpr quint32 keyEscape = 0xff1b;
 constexpr int infoPort = 53317;
 
-// One run of the real program with a home folder of its own.
+// What the programs started by the tests printed that QML says about itself (binding loops, type and
+// reference errors, warnings with a QML file's place): each one fails the test.
+QStringList &qmlWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void keepQmlWarnings(const QByteArray &printed) {
+    static const QRegularExpression qml(
+        uR"(\.qml:\d+|Binding loop|TypeError|ReferenceError|QML \w+:|qt\.qml)"_qs);
+    for (const QByteArray &line : printed.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (qml.match(text).hasMatch())
+            qmlWarnings() << text;
+    }
+}
+
+// One run of the real program with a home folder of its own; `appearance` is put in its data folder first.
 class Program {
 public:
-    explicit Program(QStringList environment = {}) {
+    explicit Program(QStringList environment = {}, const QByteArray &appearance = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"HOME"_qs, m_home.path());
         env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
@@ -32,8 +52,16 @@ public:
         env.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
         for (const QString &entry : environment)
             env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        if (!appearance.isEmpty()) {
+            QDir().mkdir(dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile file(dataFolder() + u"/appearance.json"_qs);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(appearance);
+        }
         m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        // What the program prints goes on to the test's log as it comes, and QML's warnings are kept.
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { takeOutput(); });
         m_process.start(QStringLiteral(ZELVAN_PROGRAM), {});
     }
     ~Program() {
@@ -41,10 +69,12 @@ public:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+        takeOutput();
     }
 
     QProcess &process() { return m_process; }
     QString home() const { return m_home.path(); }
+    QString dataFolder() const { return m_home.filePath(u".zelvan-ondrix"_qs); }
     bool running() const { return m_process.state() == QProcess::Running; }
     // Exit code, or -1 when it did not end in time or crashed.
     int waitForExit(int milliseconds = 30000) {
@@ -54,6 +84,12 @@ public:
     }
 
 private:
+    void takeOutput() {
+        const QByteArray printed = m_process.readAllStandardError();
+        std::fwrite(printed.constData(), 1, size_t(printed.size()), stderr);
+        keepQmlWarnings(printed);
+    }
+
     QTemporaryDir m_home;
     QProcess m_process;
 };
@@ -151,6 +187,11 @@ class TestProgramXvfb : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_x.connected(), "no X display: run under xvfb-run -a"); }
+
+    void cleanup() {
+        const QStringList warnings = std::exchange(qmlWarnings(), {});
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
 
     void windowOpensAtItsPlaceAndClosingWithoutTrayEndsTheProgram_data() {
         QTest::addColumn<QString>("scale");
@@ -256,6 +297,8 @@ private Q_SLOTS:
         QTest::qWait(800);
         QVERIFY(m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_received_file.png"_qs)));
         QTRY_VERIFY_WITH_TIMEOUT(historyText(program.home()).contains("see you at eight"), 10000);
+        // The data folder, which holds the device's key, is the user's alone.
+        QCOMPARE(QFile::permissions(program.dataFolder()) & 0x0077, QFile::Permissions());
         m_x.requestClose(*window);
         QCOMPARE(program.waitForExit(), 0);
     }
