@@ -303,6 +303,67 @@ private Q_SLOTS:
         QCOMPARE(program.waitForExit(), 0);
     }
 
+    // The four tabs and the pages the Settings tab opens, as a person reaches them with the pointer, at the
+    // first size and at the smallest the window allows, kept as pictures for each theme and language.
+    void tabsAndSettingsPages_data() {
+        QTest::addColumn<QByteArray>("appearance");
+        for (const char *mode : {"light", "dark"}) {
+            for (const char *language : {"en", "zh"}) {
+                QTest::addRow("%s-%s", mode, language)
+                    << QByteArray("{\"mode\":\"") + mode + "\",\"locale\":\"" + language + "\"}";
+            }
+        }
+    }
+    void tabsAndSettingsPages() {
+        QFETCH(QByteArray, appearance);
+        Program program({}, appearance);
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTest::qWait(1500);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QStringList tabs{u"transfer"_qs, u"webdrop"_qs, u"history"_qs, u"settings"_qs};
+        for (const QSize size : {QSize(1280, 720), QSize(760, 540)}) {
+            m_x.resize(*window, size);
+            QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(*window).size(), size, 10000);
+            const QRect frame = m_x.geometry(*window);
+            const QString sizeName = u"%1x%2"_qs.arg(size.width()).arg(size.height());
+            const auto picture = [&](const QString &name) {
+                // The pointer rests in a corner of the page, where no tooltip answers it.
+                m_x.moveTo(frame.bottomRight() - QPoint(4, 4));
+                QTest::qWait(900);
+                QVERIFY(m_x.grab(frame).save(
+                    screenshotPath(u"program_%1_%2_%3.png"_qs.arg(name, sizeName, tag))));
+            };
+            const auto openAndReturn = [&](QPoint at, const QString &name) {
+                m_x.click(frame.topLeft() + at, 1);
+                picture(name);
+                m_x.key(keyEscape);
+                QTest::qWait(600);
+            };
+            // The navigation rail's destinations, one under the other.
+            for (int i = 0; i < tabs.size(); ++i) {
+                m_x.click(frame.topLeft() + QPoint(36, 40 + 64 * i), 1);
+                picture(u"tab_"_qs + tabs.at(i));
+            }
+            // Settings: the agent row heads the page; appearance, feedback and About & Updates end it.
+            const int middle = 72 + (size.width() - 72) / 2;
+            for (int wheel = 0; wheel < 30; ++wheel)
+                m_x.click(frame.topLeft() + QPoint(middle, size.height() / 2), 4);
+            QTest::qWait(600);
+            openAndReturn(QPoint(middle, 120), u"settings_agent"_qs);
+            for (int wheel = 0; wheel < 30; ++wheel)
+                m_x.click(frame.topLeft() + QPoint(middle, size.height() / 2), 5);
+            QTest::qWait(600);
+            picture(u"settings_end"_qs);
+            openAndReturn(QPoint(middle, size.height() - 170), u"settings_appearance"_qs);
+            openAndReturn(QPoint(middle, size.height() - 115), u"settings_feedback"_qs);
+            openAndReturn(QPoint(middle, size.height() - 60), u"settings_about"_qs);
+            m_x.click(frame.topLeft() + QPoint(36, 40), 1);
+        }
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
     // Without its application library beside it the program says why on standard error and ends with 1.
     void missingApplicationLibraryEndsWithOne() {
         QTemporaryDir folder;
