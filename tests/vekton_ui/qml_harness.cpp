@@ -21,6 +21,11 @@ QStringList &warnings() {
 }
 
 QtMessageHandler previousHandler = nullptr;
+// Harnesses that live now. A test may make the next harness before the last one goes; the collector is
+// installed by the first and removed by the last, so it never ends up passing messages on to itself.
+int liveHarnesses = 0;
+// The harness whose probe hears the haptics: the newest one.
+const QmlHarness *hapticsOwner = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type != QtDebugMsg && type != QtInfoMsg)
@@ -57,9 +62,11 @@ QmlHarness::QmlHarness()
     : m_engine(std::make_unique<QQmlEngine>()) {
     // Installed here rather than before the test run starts: the test library puts its own handler in
     // place then, and that one passes nothing on.
-    previousHandler = qInstallMessageHandler(collect);
+    if (liveHarnesses++ == 0)
+        previousHandler = qInstallMessageHandler(collect);
     m_engine->addImportPath(u"qrc:/"_qs);
     m_engine->rootContext()->setContextProperty(u"probe"_qs, &m_probe);
+    hapticsOwner = this;
     VekHaptics::setSink([this](VekHapticKind kind) {
         static const QStringList names{u"haptic:tap"_qs, u"haptic:confirm"_qs, u"haptic:warn"_qs};
         m_probe.entries << names.at(static_cast<int>(kind));
@@ -67,9 +74,13 @@ QmlHarness::QmlHarness()
 }
 
 QmlHarness::~QmlHarness() {
-    VekHaptics::setSink({});
+    if (hapticsOwner == this) {
+        VekHaptics::setSink({});
+        hapticsOwner = nullptr;
+    }
     delete m_window;
-    qInstallMessageHandler(previousHandler);
+    if (--liveHarnesses == 0)
+        qInstallMessageHandler(previousHandler);
 }
 
 bool QmlHarness::load(const QString &body, QSize size, const QString &extraImports) {

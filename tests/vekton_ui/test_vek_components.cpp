@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QVariantAnimation>
+#include <memory>
 
 namespace {
 
@@ -97,6 +98,19 @@ private Q_SLOTS:
         VekMotion::setAnimationsDisabled(false);
         const QStringList warnings = QmlHarness::takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    // A test may make its next harness before the last one goes: warnings are still collected once, and
+    // the newest harness hears the haptics.
+    void overlappingHarnessesKeepCollecting() {
+        auto next = std::make_unique<QmlHarness>();
+        delete harness;
+        harness = next.release();
+        qWarning("after the swap");
+        QCOMPARE(QmlHarness::takeWarnings(), QStringList{u"after the swap"_qs});
+        QVERIFY(harness->load(buttonScene));
+        harness->click(harness->find(u"enabled"_qs));
+        QCOMPARE(harness->probe().entries, (QStringList{u"haptic:tap"_qs, u"pressed"_qs}));
     }
 
     void buttonGivesTheHapticBeforeItsAction() {

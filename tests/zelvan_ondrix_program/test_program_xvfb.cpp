@@ -7,11 +7,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -21,10 +24,27 @@ constexpr quint32 keyReturn = 0xff0d;
 constexpr quint32 keyEscape = 0xff1b;
 constexpr int infoPort = 53317;
 
-// One run of the real program with a home folder of its own.
+// What the programs started by the tests printed that QML says about itself (binding loops, type and
+// reference errors, warnings with a QML file's place): each one fails the test.
+QStringList &qmlWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void keepQmlWarnings(const QByteArray &printed) {
+    static const QRegularExpression qml(
+        uR"(\.qml:\d+|Binding loop|TypeError|ReferenceError|QML \w+:|qt\.qml)"_qs);
+    for (const QByteArray &line : printed.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (qml.match(text).hasMatch())
+            qmlWarnings() << text;
+    }
+}
+
+// One run of the real program with a home folder of its own; `appearance` is put in its data folder first.
 class Program {
 public:
-    explicit Program(QStringList environment = {}) {
+    explicit Program(QStringList environment = {}, const QByteArray &appearance = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"HOME"_qs, m_home.path());
         env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
@@ -32,8 +52,16 @@ public:
         env.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
         for (const QString &entry : environment)
             env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        if (!appearance.isEmpty()) {
+            QDir().mkdir(dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile file(dataFolder() + u"/appearance.json"_qs);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(appearance);
+        }
         m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        // What the program prints goes on to the test's log as it comes, and QML's warnings are kept.
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { takeOutput(); });
         m_process.start(QStringLiteral(ZELVAN_PROGRAM), {});
     }
     ~Program() {
@@ -41,10 +69,12 @@ public:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+        takeOutput();
     }
 
     QProcess &process() { return m_process; }
     QString home() const { return m_home.path(); }
+    QString dataFolder() const { return m_home.filePath(u".zelvan-ondrix"_qs); }
     bool running() const { return m_process.state() == QProcess::Running; }
     // Exit code, or -1 when it did not end in time or crashed.
     int waitForExit(int milliseconds = 30000) {
@@ -54,6 +84,12 @@ public:
     }
 
 private:
+    void takeOutput() {
+        const QByteArray printed = m_process.readAllStandardError();
+        std::fwrite(printed.constData(), 1, size_t(printed.size()), stderr);
+        keepQmlWarnings(printed);
+    }
+
     QTemporaryDir m_home;
     QProcess m_process;
 };
@@ -151,6 +187,11 @@ class TestProgramXvfb : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_x.connected(), "no X display: run under xvfb-run -a"); }
+
+    void cleanup() {
+        const QStringList warnings = std::exchange(qmlWarnings(), {});
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
 
     void windowOpensAtItsPlaceAndClosingWithoutTrayEndsTheProgram_data() {
         QTest::addColumn<QString>("scale");
@@ -256,6 +297,69 @@ private Q_SLOTS:
         QTest::qWait(800);
         QVERIFY(m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_received_file.png"_qs)));
         QTRY_VERIFY_WITH_TIMEOUT(historyText(program.home()).contains("see you at eight"), 10000);
+        // The data folder, which holds the device's key, is the user's alone.
+        QCOMPARE(QFile::permissions(program.dataFolder()) & 0x0077, QFile::Permissions());
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    // The four tabs and the pages the Settings tab opens, as a person reaches them with the pointer, at the
+    // first size and at the smallest the window allows, kept as pictures for each theme and language.
+    void tabsAndSettingsPages_data() {
+        QTest::addColumn<QByteArray>("appearance");
+        for (const char *mode : {"light", "dark"}) {
+            for (const char *language : {"en", "zh"}) {
+                QTest::addRow("%s-%s", mode, language)
+                    << QByteArray("{\"mode\":\"") + mode + "\",\"locale\":\"" + language + "\"}";
+            }
+        }
+    }
+    void tabsAndSettingsPages() {
+        QFETCH(QByteArray, appearance);
+        Program program({}, appearance);
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTest::qWait(1500);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QStringList tabs{u"transfer"_qs, u"webdrop"_qs, u"history"_qs, u"settings"_qs};
+        for (const QSize size : {QSize(1280, 720), QSize(760, 540)}) {
+            m_x.resize(*window, size);
+            QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(*window).size(), size, 10000);
+            const QRect frame = m_x.geometry(*window);
+            const QString sizeName = u"%1x%2"_qs.arg(size.width()).arg(size.height());
+            const auto picture = [&](const QString &name) {
+                // The pointer rests in a corner of the page, where no tooltip answers it.
+                m_x.moveTo(frame.bottomRight() - QPoint(4, 4));
+                QTest::qWait(900);
+                QVERIFY(m_x.grab(frame).save(
+                    screenshotPath(u"program_%1_%2_%3.png"_qs.arg(name, sizeName, tag))));
+            };
+            const auto openAndReturn = [&](QPoint at, const QString &name) {
+                m_x.click(frame.topLeft() + at, 1);
+                picture(name);
+                m_x.key(keyEscape);
+                QTest::qWait(600);
+            };
+            // The navigation rail's destinations, one under the other.
+            for (int i = 0; i < tabs.size(); ++i) {
+                m_x.click(frame.topLeft() + QPoint(36, 40 + 64 * i), 1);
+                picture(u"tab_"_qs + tabs.at(i));
+            }
+            // Settings: the agent row heads the page; appearance, feedback and About & Updates end it.
+            const int middle = 72 + (size.width() - 72) / 2;
+            for (int wheel = 0; wheel < 30; ++wheel)
+                m_x.click(frame.topLeft() + QPoint(middle, size.height() / 2), 4);
+            QTest::qWait(600);
+            openAndReturn(QPoint(middle, 120), u"settings_agent"_qs);
+            for (int wheel = 0; wheel < 30; ++wheel)
+                m_x.click(frame.topLeft() + QPoint(middle, size.height() / 2), 5);
+            QTest::qWait(600);
+            picture(u"settings_end"_qs);
+            openAndReturn(QPoint(middle, size.height() - 170), u"settings_appearance"_qs);
+            openAndReturn(QPoint(middle, size.height() - 115), u"settings_feedback"_qs);
+            openAndReturn(QPoint(middle, size.height() - 60), u"settings_about"_qs);
+            m_x.click(frame.topLeft() + QPoint(36, 40), 1);
+        }
         m_x.requestClose(*window);
         QCOMPARE(program.waitForExit(), 0);
     }

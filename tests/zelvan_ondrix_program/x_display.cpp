@@ -115,9 +115,20 @@ bool XDisplay::hasSystemTray() const {
     return reply && reply->owner != XCB_NONE;
 }
 
-void XDisplay::click(QPoint at, int button) const {
+void XDisplay::resize(xcb_window_t window, QSize size) const {
+    const uint32_t values[] = {static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height())};
+    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(m_connection);
+}
+
+void XDisplay::moveTo(QPoint at) const {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_screen->root, at.x(), at.y(),
                         0);
+    xcb_flush(m_connection);
+}
+
+void XDisplay::click(QPoint at, int button) const {
+    moveTo(at);
     xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_connection);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <optional>
 #include <xcb/xcb.h>
@@ -26,6 +27,9 @@ public:
     // WM_DELETE_WINDOW, the close button of a window manager.
     void requestClose(xcb_window_t window) const;
     bool hasSystemTray() const;
+    // Asks for a new size, as a window manager would pass on a user's resize.
+    void resize(xcb_window_t window, QSize size) const;
+    void moveTo(QPoint at) const;
     void click(QPoint at, int button) const;
     // Presses and releases the key of an X keysym.
     void key(quint32 keysym) const;

@@ -37,8 +37,10 @@ private Q_SLOTS:
         QCOMPARE(key.size(), 32);
         QCOMPARE(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &made : {folder, home.filePath(u"config"_qs)}) {
+            QCOMPARE(QFile::permissions(made) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"data-protection.key"_qs});
 
         QCOMPARE(UserDataProtection(folder).unseal(sealed), QByteArray("secret"));

@@ -86,8 +86,11 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(u"^[0-9a-f]{64}$"_qs).match(first.fingerprint()).hasMatch());
         QCOMPARE(QFile::permissions(folder + u"/key.pem"_qs) & 0x7077,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(QFile::permissions(folder) & 0x7077,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The data folder made on the way is the owner's alone as well, from the moment it exists.
+        for (const QString &made : {folder, QFileInfo(folder).absolutePath()}) {
+            QCOMPARE(QFile::permissions(made) & 0x7077,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
 
         const QDateTime written = QFileInfo(folder + u"/cert.pem"_qs).lastModified();
         const TlsIdentity second = waitForTask(TlsIdentity::loadOrGenerate(folder));

@@ -1,6 +1,5 @@
 import QtQuick
 import VektonUi.Native
-import QtQuick.Layouts
 
 // A centred message for an empty list, with an optional action below.
 Flickable {
@@ -16,17 +15,18 @@ Flickable {
     contentHeight: Math.max(height, column.implicitHeight + 64)
     clip: true
 
-    ColumnLayout {
+    // A positioner rather than a layout: a layout's implicit height, read from the bindings above, can
+    // lay the layout out on the spot and change while those bindings are being evaluated (a binding loop).
+    Column {
         id: column
         width: Math.min(360, root.width - 64)
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.max(32, (root.height - implicitHeight) / 2)
-        spacing: 0
 
         VekSurface {
-            Layout.alignment: Qt.AlignHCenter
-            implicitWidth: 72
-            implicitHeight: 72
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 72
+            height: 72
             radius: 24
             gradient: [VekRules.withAlpha(Vek.scheme.primaryContainer, 0.85),
                        VekRules.withAlpha(Vek.scheme.primaryContainer, 0.4)]
@@ -40,28 +40,28 @@ Flickable {
                 color: Vek.scheme.primary
             }
         }
+        Item { width: 1; height: 16 }
         VekText {
-            Layout.topMargin: 16
-            Layout.fillWidth: true
+            width: parent.width
             text: root.title
             role: Vek.theme.titleMedium
             horizontalAlignment: Text.AlignHCenter
         }
+        Item { width: 1; height: 8 }
         VekText {
-            Layout.topMargin: 8
-            Layout.fillWidth: true
+            width: parent.width
             text: root.message
             color: VekContext.tokens.textSecondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             elide: Text.ElideNone
         }
+        Item { width: 1; height: actionHolder.children.length > 0 ? 24 : 0 }
         Item {
             id: actionHolder
-            Layout.topMargin: children.length > 0 ? 24 : 0
-            Layout.alignment: Qt.AlignHCenter
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: childrenRect.width
+            height: childrenRect.height
         }
     }
 }

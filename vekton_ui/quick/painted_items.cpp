@@ -340,9 +340,12 @@ VekRadialGlow::VekRadialGlow(QQuickItem *parent)
 void VekRadialGlow::paint(QPainter *painter) {
     if (m_colors.size() < 3)
         return;
-    // Centre at (-0.35, -0.6) in alignment coordinates; radius 1.15 of the shorter side.
+    // Centre at (-0.35, -0.6) in alignment coordinates; radius 1.15 of the shorter side, but no farther than
+    // the item's nearest edge beyond the centre, so that the glow has faded out where the item ends instead
+    // of stopping at a hard edge.
     const QPointF centre(width() * (1 - 0.35) / 2, height() * (1 - 0.6) / 2);
-    QRadialGradient gradient(centre, 1.15 * std::min(width(), height()));
+    const qreal reach = std::min({width() - centre.x(), height() - centre.y(), centre.x()});
+    QRadialGradient gradient(centre, std::min(1.15 * std::min(width(), height()), reach));
     gradient.setColorAt(0, m_colors.at(0));
     gradient.setColorAt(0.55, m_colors.at(1));
     gradient.setColorAt(1, m_colors.at(2));

@@ -413,23 +413,34 @@ VekPage {
             wrapMode: Text.Wrap
             elide: Text.ElideNone
         }
+        // As wide as the buttons need, centred under the text; they wrap when the page is narrower.
         Flow {
-            width: parent.width
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width, rescan.implicitWidth + emptyScanQr.implicitWidth
+                                          + emptyManualIp.implicitWidth + emptyWebDrop.implicitWidth + 3 * spacing)
             spacing: 8
-            VekButton { objectName: "rescan"; label: UiText.t("rescan"); press: function() { tab.refreshDiscovery() } }
             VekButton {
+                id: rescan
+                objectName: "rescan"
+                label: UiText.t("rescan")
+                press: function() { tab.refreshDiscovery() }
+            }
+            VekButton {
+                id: emptyScanQr
                 objectName: "emptyScanQr"
                 label: UiText.t("scanQr")
                 variant: VekButtonVariant.Secondary
                 press: function() { tab.scanQr() }
             }
             VekButton {
+                id: emptyManualIp
                 objectName: "emptyManualIp"
                 label: UiText.t("manualIp")
                 variant: VekButtonVariant.Secondary
                 press: function() { root.promptAddress() }
             }
             VekButton {
+                id: emptyWebDrop
                 objectName: "emptyWebDrop"
                 label: UiText.t("webDrop")
                 variant: VekButtonVariant.Secondary

@@ -35,9 +35,9 @@ std::optional<QByteArray> UserDataProtection::unseal(const QByteArray &sealed) c
 
 #else
 
+#include "zelvan_transfer/core/security/owner_only_folder.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -92,9 +92,8 @@ void syncFolder(const QString &folder) {
 // one that another process created meanwhile; a key file of the wrong length (never written by this code,
 // so nothing was sealed under it) is replaced.
 void writeNewKey(const QString &folder, const QString &path, bool replaceExisting) {
-    if (!QDir().mkpath(folder))
+    if (!makeOwnerOnlyFolder(folder))
         throw DataProtectionError("the data protection folder cannot be created");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QTemporaryFile temporary(path + u".XXXXXX"_qs); // created 0600
     const QByteArray key = secureRandomBytes(kKeySize);

@@ -1,12 +1,12 @@
 #include "zelvan_transfer/core/security/tls_identity.h"
 
+#include "zelvan_transfer/core/security/owner_only_folder.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 
 #include <QCoro/QCoroThread>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QSslKey>
 #include <QThread>
@@ -215,9 +215,8 @@ GeneratedIdentity generateIdentity(const QDateTime &now) {
 }
 
 QCoro::Task<TlsIdentity> TlsIdentity::loadOrGenerate(QString folder) {
-    if (!QDir().mkpath(folder))
+    if (!makeOwnerOnlyFolder(folder))
         throw FileSystemException(QFileDevice::OpenError, folder, u"cannot create the folder"_qs);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString certPath = folder + u"/cert.pem"_qs;
     const QString keyPath = folder + u"/key.pem"_qs;
 
