@@ -3,6 +3,7 @@
 #include "vekton_ui/core/motion/motion.h"
 #include "vekton_ui/quick/theme_controller.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -172,6 +173,34 @@ private Q_SLOTS:
         key(slider, Qt::Key_Left);
         QVERIFY(calls().constLast().contains(u"ambiance:2"_qs));
         QCOMPARE(harness->find(u"vekAmbianceName"_qs)->property("text").toString(), u"Vivid"_qs);
+    }
+
+    // A screen reader's Increase and Decrease actions step the sliders as the arrow keys do.
+    void assistiveActionsStepTheSliders() {
+        QVERIFY(open());
+        const auto act = [](QQuickItem *item, const QString &action) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            QVERIFY(accessible && accessible->actionInterface());
+            accessible->actionInterface()->doAction(action);
+        };
+        QQuickItem *ambiance = harness->find(u"vek-ambiance-slider"_qs);
+        act(ambiance, QAccessibleActionInterface::increaseAction());
+        QCOMPARE(calls().size(), 1);
+        QVERIFY2(calls().constLast().contains(u"ambiance:1"_qs), qPrintable(calls().constLast()));
+        act(ambiance, QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(calls().size(), 2);
+        QVERIFY2(calls().constLast().contains(u"ambiance:0"_qs), qPrintable(calls().constLast()));
+        act(ambiance, QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(calls().size(), 2);
+
+        harness->click(harness->find(u"vek-palette-custom"_qs));
+        QQuickItem *hue = waitFor(u"vek-picker-hue-slider"_qs);
+        VekPickerValues expected = VekPickerValues::startingAt(QColor::fromRgba(0xFF5658E8));
+        act(hue, QAccessibleActionInterface::increaseAction());
+        act(hue, QAccessibleActionInterface::increaseAction());
+        expected.hue += 2;
+        QCOMPARE(harness->find(u"vek-picker-hue-value"_qs)->property("text").toString(),
+                 vekPickerValueText(expected.hue, u"°"_qs));
     }
 
     // Swatches, cards and the bubble row take the focus by Tab and act on Space and Enter; Esc closes the

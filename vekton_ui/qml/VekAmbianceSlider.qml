@@ -39,6 +39,7 @@ ColumnLayout {
         }
     }
     VekSlider {
+        id: ambianceSlider
         objectName: "vek-ambiance-slider"
         Layout.fillWidth: true
         enabled: typeof root.change === "function"
@@ -54,6 +55,8 @@ ColumnLayout {
         Accessible.role: Accessible.Slider
         Accessible.name: root.labels.ambianceTitle
         Accessible.description: root.labels.ambianceNames[root.appearance.ambiance]
+        Accessible.onIncreaseAction: ambianceSlider.increase()
+        Accessible.onDecreaseAction: ambianceSlider.decrease()
         onMoved: value => root.change(root.appearance.withAmbiance(value))
     }
     // Four equal cells: the first name at the start, the last at the end, the two between centred.

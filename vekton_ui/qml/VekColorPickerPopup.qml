@@ -153,6 +153,8 @@ VekSheet {
             haloColor: Vek.theme.focus
             Accessible.role: Accessible.Slider
             Accessible.name: row.title + " " + row.valueText
+            Accessible.onIncreaseAction: slider.increase()
+            Accessible.onDecreaseAction: slider.decrease()
             onMoved: value => row.move(value)
         }
     }

@@ -186,35 +186,47 @@ void VekSlider::hoverLeaveEvent(QHoverEvent *) {
     update();
 }
 
+void VekSlider::step(double steps) {
+    // A screen reader may ask a disabled slider too.
+    if (!isEnabled())
+        return;
+    report(snapped(m_value + steps * (m_stepSize > 0 ? m_stepSize : 1)));
+}
+
+void VekSlider::increase() {
+    step(1);
+}
+
+void VekSlider::decrease() {
+    step(-1);
+}
+
 void VekSlider::keyPressEvent(QKeyEvent *event) {
-    const double step = m_stepSize > 0 ? m_stepSize : 1;
-    double target = m_value;
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        target -= step;
+        decrease();
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        target += step;
+        increase();
         break;
     case Qt::Key_PageDown:
-        target -= 10 * step;
+        step(-10);
         break;
     case Qt::Key_PageUp:
-        target += 10 * step;
+        step(10);
         break;
     case Qt::Key_Home:
-        target = m_from;
+        report(snapped(m_from));
         break;
     case Qt::Key_End:
-        target = m_to;
+        report(snapped(m_to));
         break;
     default:
         event->ignore();
         return;
     }
-    report(snapped(target));
     event->accept();
 }
 

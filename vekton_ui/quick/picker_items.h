@@ -35,8 +35,9 @@ protected:
 
 // A slider of the kit: a track (a gradient when colours are given, else active and inactive parts), a
 // thumb, and a halo while hovered, pressed or focused. It does not move by itself: a pointer or a key
-// reports the new value through moved(), and the owner sets `value`. Arrow keys step by stepSize, Page
-// Up and Page Down by ten steps, Home and End go to the ends.
+// reports the new value through moved(), and the owner sets `value`. Arrow keys (and a screen reader's
+// Increase and Decrease actions) step by stepSize, Page Up and Page Down by ten steps, Home and End go to
+// the ends.
 class VekSlider : public VekPaintedControl {
     Q_OBJECT
     QML_ELEMENT
@@ -57,6 +58,8 @@ public:
     explicit VekSlider(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
     bool pressed() const { return m_pressed; }
+    Q_INVOKABLE void increase();
+    Q_INVOKABLE void decrease();
 
 Q_SIGNALS:
     void changed();
@@ -74,6 +77,7 @@ protected:
 
 private:
     void report(double value);
+    void step(double steps);
     double snapped(double value) const;
     void setPressed(bool pressed);
 
