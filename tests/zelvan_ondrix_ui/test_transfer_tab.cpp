@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -273,6 +274,37 @@ private Q_SLOTS:
             textOf(scene.find(u"selectionLine"_qs)),
             u"Pick several devices and send the staged items to all of them at once, in parallel."_qs);
         QVERIFY(!shown(scene, u"sendParallel"_qs));
+    }
+
+    // A batch card's target rows stay the same items while the batch moves on, so that a target's "Cancel"
+    // keeps the keyboard focus (and a press on it) when another target's progress comes in.
+    void aBatchTargetsCancelOutlivesTheOtherTargetsProgress() {
+        Device device;
+        Device first;
+        Device second;
+        for (Device *each : {&device, &first, &second})
+            each->start();
+        UiScene scene;
+        QVERIFY(openTab(scene, device, QSize(600, 1600)));
+        for (Device *each : {&first, &second})
+            addPeer(device, *each);
+        device.coordinator->addTextItem(u"for both"_qs);
+        const auto sending = inBackground(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
+        QTRY_COMPARE_WITH_TIMEOUT(first.coordinator->pendingRequests().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.coordinator->pendingRequests().size(), 1, 10000);
+        QTRY_COMPARE(scene.findAll(u"batchTargetCancel"_qs).size(), 2);
+        QTRY_VERIFY(scene.findAll(u"batchTargetCancel"_qs).at(1)->isVisible());
+        const QPointer<QQuickItem> secondCancel = scene.findAll(u"batchTargetCancel"_qs).at(1);
+        secondCancel->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(secondCancel->hasActiveFocus());
+
+        first.coordinator->respondToIncoming(first.coordinator->pendingIncoming()->id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(scene.find(u"batchSubtitle"_qs)).startsWith(u"1/2"_qs), 10000);
+        QVERIFY(secondCancel);
+        QVERIFY(secondCancel->hasActiveFocus());
+        second.coordinator->respondToIncoming(second.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), MultiTargetSendStatus::partialFailure);
     }
 
     void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames_data() {
