@@ -60,6 +60,19 @@ void addPeer(Device &device, Device &peer) {
     QVERIFY(found.has_value());
 }
 
+// Starts `device` and `peers`, loads the tab over `device` and adds each peer to its list.
+bool openTabWithPeers(UiScene &scene, Device &device, const QList<Device *> &peers,
+                      QSize size = QSize(600, 1400)) {
+    device.start();
+    for (Device *peer : peers)
+        peer->start();
+    if (!openTab(scene, device, size))
+        return false;
+    for (Device *peer : peers)
+        addPeer(device, *peer);
+    return true;
+}
+
 // The desktop as a test wants it: chosen files, a clipboard, and a picture that holds a QR code of `qrText`.
 class FakeDesktop : public ondrix::ui::DesktopServices, public ZelvanImageFileDialog {
 public:
@@ -224,6 +237,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
     }
 
+    void aSecondPressOfSendInParallelStartsNoSecondSend() {
+        Device device;
+        Device first;
+        Device second;
+        UiScene scene;
+        QVERIFY(openTabWithPeers(scene, device, {&first, &second}));
+        device.coordinator->addTextItem(u"once each"_qs);
+        QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 2);
+        scene.click(scene.find(u"toggleMultiSelect"_qs));
+        QTRY_VERIFY(shown(scene, u"sendParallel"_qs));
+        for (QQuickItem *row : scene.findAll(u"peerRow"_qs))
+            scene.click(row);
+        QTRY_VERIFY(scene.find(u"sendParallel"_qs)->property("interactive").toBool());
+        scene.click(scene.find(u"sendParallel"_qs));
+        scene.click(scene.find(u"sendParallel"_qs));
+        for (Device *each : {&first, &second})
+            QTRY_COMPARE_WITH_TIMEOUT(each->coordinator->pendingRequests().size(), 1, 10000);
+        QTest::qWait(500);
+        for (Device *each : {&first, &second}) {
+            QCOMPARE(each->coordinator->pendingRequests().size(), 1);
+            each->coordinator->respondToIncoming(each->coordinator->pendingIncoming()->id, false);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
+    }
+
     void threeTargetsWithOneDecliningKeepTheDeclinerSelected() {
         Device device;
         Device first;
@@ -282,12 +320,8 @@ private Q_SLOTS:
         Device device;
         Device first;
         Device second;
-        for (Device *each : {&device, &first, &second})
-            each->start();
         UiScene scene;
-        QVERIFY(openTab(scene, device, QSize(600, 1600)));
-        for (Device *each : {&first, &second})
-            addPeer(device, *each);
+        QVERIFY(openTabWithPeers(scene, device, {&first, &second}, QSize(600, 1600)));
         device.coordinator->addTextItem(u"for both"_qs);
         const auto sending = inBackground(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
         QTRY_COMPARE_WITH_TIMEOUT(first.coordinator->pendingRequests().size(), 1, 10000);
