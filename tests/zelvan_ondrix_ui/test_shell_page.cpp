@@ -52,6 +52,16 @@ void drop(QQuickWindow *window, const QList<QUrl> &urls) {
     QCoreApplication::sendEvent(window, &dropped);
 }
 
+// The shell page in English at 1280 x 720 over the started `device`.
+bool openShell(UiScene &scene, Device &device) {
+    useLook(u"en"_qs, false);
+    device.start();
+    if (!scene.loadScene(shellScene, QSize(1280, 720)))
+        return false;
+    scene.setCoordinator(u"shellPage"_qs, device.coordinator.get());
+    return true;
+}
+
 } // namespace
 
 class TestShellPage : public QObject {
@@ -133,12 +143,9 @@ private Q_SLOTS:
 
     // One folder and two files dropped while the History tab is shown: three items, and the tab stays.
     void droppedItemsAreStagedWhateverTabIsShown() {
-        useLook(u"en"_qs, false);
         Device device;
-        device.start();
         UiScene scene;
-        QVERIFY(scene.loadScene(shellScene, QSize(1280, 720)));
-        scene.setCoordinator(u"shellPage"_qs, device.coordinator.get());
+        QVERIFY(openShell(scene, device));
         QObject *shell = shellOf(scene);
         shell->setProperty("tabIndex", 2);
 
@@ -155,6 +162,27 @@ private Q_SLOTS:
         QVERIFY(device.coordinator->stagedItems().size() >= 3);
         QCOMPARE(shell->property("tabIndex").toInt(), 2);
         QVERIFY(!shell->property("dragging").toBool());
+    }
+
+    // A drop onto a nearly full staging list says how many were staged and that the rest were left out,
+    // never that everything dropped was added.
+    void aDropOntoAFullListSaysWhatWasLeftOut() {
+        Device device;
+        UiScene scene;
+        QVERIFY(openShell(scene, device));
+        for (int i = 0; i < TransferCoordinator::stagingLimit - 2; ++i)
+            device.coordinator->addTextItem(u"t"_qs);
+
+        QTemporaryDir files;
+        for (const QString &name : {u"a.txt"_qs, u"b.txt"_qs, u"c.txt"_qs})
+            test_files::write(files.filePath(name), name.toUtf8());
+        drop(scene.window(), {QUrl::fromLocalFile(files.filePath(u"a.txt"_qs)),
+                              QUrl::fromLocalFile(files.filePath(u"b.txt"_qs)),
+                              QUrl::fromLocalFile(files.filePath(u"c.txt"_qs))});
+        QTRY_VERIFY(shown(scene, u"vekToast"_qs));
+        QCOMPARE(scene.find(u"vekToast"_qs)->property("message").toString(),
+                 u"Added 2 items; 1 not added, the list is full"_qs);
+        QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
     }
 
     // Two requests at once get one sheet after the other; a text that arrives while the text dialog is open

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -57,6 +58,19 @@ void addPeer(Device &device, Device &peer) {
     const auto found = waitForTask(
         device.coordinator->probeAndAddPeer(u"127.0.0.1:%1"_qs.arg(peer.coordinator->selfDevice()->port())));
     QVERIFY(found.has_value());
+}
+
+// Starts `device` and `peers`, loads the tab over `device` and adds each peer to its list.
+bool openTabWithPeers(UiScene &scene, Device &device, const QList<Device *> &peers,
+                      QSize size = QSize(600, 1400)) {
+    device.start();
+    for (Device *peer : peers)
+        peer->start();
+    if (!openTab(scene, device, size))
+        return false;
+    for (Device *peer : peers)
+        addPeer(device, *peer);
+    return true;
 }
 
 // The desktop as a test wants it: chosen files, a clipboard, and a picture that holds a QR code of `qrText`.
@@ -223,6 +237,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
     }
 
+    void aSecondPressOfSendInParallelStartsNoSecondSend() {
+        Device device;
+        Device first;
+        Device second;
+        UiScene scene;
+        QVERIFY(openTabWithPeers(scene, device, {&first, &second}));
+        device.coordinator->addTextItem(u"once each"_qs);
+        QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 2);
+        scene.click(scene.find(u"toggleMultiSelect"_qs));
+        QTRY_VERIFY(shown(scene, u"sendParallel"_qs));
+        for (QQuickItem *row : scene.findAll(u"peerRow"_qs))
+            scene.click(row);
+        QTRY_VERIFY(scene.find(u"sendParallel"_qs)->property("interactive").toBool());
+        scene.click(scene.find(u"sendParallel"_qs));
+        scene.click(scene.find(u"sendParallel"_qs));
+        for (Device *each : {&first, &second})
+            QTRY_COMPARE_WITH_TIMEOUT(each->coordinator->pendingRequests().size(), 1, 10000);
+        QTest::qWait(500);
+        for (Device *each : {&first, &second}) {
+            QCOMPARE(each->coordinator->pendingRequests().size(), 1);
+            each->coordinator->respondToIncoming(each->coordinator->pendingIncoming()->id, false);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
+    }
+
     void threeTargetsWithOneDecliningKeepTheDeclinerSelected() {
         Device device;
         Device first;
@@ -273,6 +312,33 @@ private Q_SLOTS:
             textOf(scene.find(u"selectionLine"_qs)),
             u"Pick several devices and send the staged items to all of them at once, in parallel."_qs);
         QVERIFY(!shown(scene, u"sendParallel"_qs));
+    }
+
+    // A batch card's target rows stay the same items while the batch moves on, so that a target's "Cancel"
+    // keeps the keyboard focus (and a press on it) when another target's progress comes in.
+    void aBatchTargetsCancelOutlivesTheOtherTargetsProgress() {
+        Device device;
+        Device first;
+        Device second;
+        UiScene scene;
+        QVERIFY(openTabWithPeers(scene, device, {&first, &second}, QSize(600, 1600)));
+        device.coordinator->addTextItem(u"for both"_qs);
+        const auto sending = inBackground(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
+        QTRY_COMPARE_WITH_TIMEOUT(first.coordinator->pendingRequests().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.coordinator->pendingRequests().size(), 1, 10000);
+        QTRY_COMPARE(scene.findAll(u"batchTargetCancel"_qs).size(), 2);
+        QTRY_VERIFY(scene.findAll(u"batchTargetCancel"_qs).at(1)->isVisible());
+        const QPointer<QQuickItem> secondCancel = scene.findAll(u"batchTargetCancel"_qs).at(1);
+        secondCancel->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(secondCancel->hasActiveFocus());
+
+        first.coordinator->respondToIncoming(first.coordinator->pendingIncoming()->id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(scene.find(u"batchSubtitle"_qs)).startsWith(u"1/2"_qs), 10000);
+        QVERIFY(secondCancel);
+        QVERIFY(secondCancel->hasActiveFocus());
+        second.coordinator->respondToIncoming(second.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->status(), MultiTargetSendStatus::partialFailure);
     }
 
     void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames_data() {

@@ -5,6 +5,7 @@
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 #include "zelvan_ondrix/ui/common/screens_log.h"
+#include "zelvan_ondrix/ui/common/staging_report.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,12 +34,6 @@ constexpr int tabCount = int(std::size(tabLooks));
 
 QString choose(const char16_t *english, const char16_t *chinese) {
     return UiLanguage::texts().choose(QString::fromUtf16(english), QString::fromUtf16(chinese));
-}
-
-QString addedItems(int count) {
-    if (UiLanguage::texts().isChinese())
-        return u"已加入 %1 个项目"_qs.arg(count);
-    return count == 1 ? u"Added 1 item"_qs : u"Added %1 items"_qs.arg(count);
 }
 
 } // namespace
@@ -116,20 +111,22 @@ void ShellViewModel::dropFiles(const QList<QUrl> &urls) {
     }
     if (paths.isEmpty() || !coordinator())
         return;
-    [[maybe_unused]] const QCoro::Task<> staging = stage(paths, int(paths.size()));
+    [[maybe_unused]] const QCoro::Task<> staging = stage(paths);
 }
 
-QCoro::Task<> ShellViewModel::stage(QStringList paths, int count) {
+QCoro::Task<> ShellViewModel::stage(QStringList paths) {
     const QPointer<ShellViewModel> alive(this);
+    const qsizetype before = coordinator()->stagedItems().size();
     try {
-        co_await coordinator()->addFilesFromPaths(std::move(paths));
+        co_await coordinator()->addFilesFromPaths(paths);
     } catch (const std::exception &error) {
         // Items staged before the failure stay staged; the drop itself says nothing more.
         qCDebug(lcUi) << "staging dropped items failed:" << error.what();
         co_return;
     }
-    if (alive)
-        Q_EMIT toast(addedItems(count));
+    // The list holds a limited number of items, so what was dropped is not always what was added.
+    if (alive && coordinator())
+        Q_EMIT toast(stagingReport(paths, coordinator()->stagedItems().size() - before, false));
 }
 
 void ShellViewModel::openReceivedFile(const QString &path) {

@@ -47,7 +47,8 @@ public:
 
     Q_INVOKABLE void dragEntered();
     Q_INVOKABLE void dragExited();
-    // Stages the dropped local files and folders, in the order given, then tells how many were added.
+    // Stages the dropped local files and folders, in the order given, then tells how many were added and
+    // how many the full list left out.
     Q_INVOKABLE void dropFiles(const QList<QUrl> &urls);
     // The incoming-request sheet has closed, however it was closed.
     Q_INVOKABLE void incomingSheetClosed();
@@ -70,7 +71,7 @@ protected:
 
 private:
     void afterNextFrame(std::function<void()> step);
-    QCoro::Task<> stage(QStringList paths, int count);
+    QCoro::Task<> stage(QStringList paths);
     QCoro::Task<> open(QString path);
 
     QPointer<QQuickWindow> m_window;

@@ -75,11 +75,18 @@ VekCard {
             model: root.targets
             delegate: ColumnLayout {
                 id: target
-                required property var modelData
+                required property bool empty
+                required property string alias
+                required property string line
+                required property bool error
+                required property string percent
+                required property double progress
+                required property bool cancellable
+                required property string sessionId
                 objectName: "batchTarget"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                visible: !modelData.empty
+                visible: !empty
                 spacing: 6
                 RowLayout {
                     Layout.fillWidth: true
@@ -89,35 +96,35 @@ VekCard {
                         spacing: 2
                         VekText {
                             Layout.fillWidth: true
-                            text: target.modelData.alias || ""
+                            text: target.alias
                             role: Vek.theme.titleSmall
                             maximumLineCount: 1
                         }
                         VekText {
                             objectName: "batchTargetLine"
                             Layout.fillWidth: true
-                            text: target.modelData.line || ""
+                            text: target.line
                             role: Vek.theme.bodySmall
-                            color: target.modelData.error ? Vek.tokens.danger : VekContext.tokens.textSecondary
+                            color: target.error ? Vek.tokens.danger : VekContext.tokens.textSecondary
                             wrapMode: Text.Wrap
-                            maximumLineCount: target.modelData.error ? 3 : 1
+                            maximumLineCount: target.error ? 3 : 1
                         }
                     }
                     VekText {
-                        text: target.modelData.percent || ""
+                        text: target.percent
                         role: Vek.theme.bodySmall
                     }
                     VekButton {
                         objectName: "batchTargetCancel"
-                        visible: target.modelData.cancellable || false
+                        visible: target.cancellable
                         label: UiText.t("cancel")
                         variant: VekButtonVariant.Danger
-                        press: function() { root.cancel(target.modelData.sessionId) }
+                        press: function() { root.cancel(target.sessionId) }
                     }
                 }
                 VekProgress {
                     Layout.fillWidth: true
-                    value: target.modelData.progress || 0
+                    value: target.progress
                 }
             }
         }

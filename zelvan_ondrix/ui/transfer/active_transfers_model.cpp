@@ -17,6 +17,8 @@ namespace {
 const QList<QByteArray> cardRoles{"batch",      "incoming",  "title",  "subtitle", "fileName",
                                   "progress",   "amount",    "rate",   "bytes",    "curveKey",
                                   "curveLabel", "sessionId", "targets"};
+const QList<QByteArray> targetRoles{"empty",   "alias",    "line",        "error",
+                                    "percent", "progress", "cancellable", "sessionId"};
 
 QString amountText(qint64 transferred, qint64 total) {
     return SpeedMeter::formatBytes(transferred) + u" / "_qs + SpeedMeter::formatBytes(total);
@@ -34,9 +36,11 @@ void ActiveTransfersModel::cancel(const QString &sessionId) {
 
 void ActiveTransfersModel::refresh(const TransferCoordinator &coordinator) {
     QList<Row> rows;
+    QSet<QString> batchIds;
     QSet<QString> inBatches;
     for (const transfer::MultiTargetSendBatch &batch : coordinator.broadcasts()) {
         rows << batchRow(batch);
+        batchIds.insert(batch.id());
         for (const auto &[key, session] : batch.sessionsByTarget())
             inBatches.insert(session.sessionId());
     }
@@ -45,6 +49,26 @@ void ActiveTransfersModel::refresh(const TransferCoordinator &coordinator) {
             rows << sessionRow(session);
     }
     update(std::move(rows));
+    dropTargetsExcept(batchIds);
+}
+
+KeyedListModel *ActiveTransfersModel::targetsOf(const QString &id) {
+    KeyedListModel *&targets = m_targets[id];
+    if (!targets)
+        targets = new KeyedListModel(targetRoles, this);
+    return targets;
+}
+
+void ActiveTransfersModel::dropTargetsExcept(const QSet<QString> &batchIds) {
+    for (auto it = m_targets.begin(); it != m_targets.end();) {
+        if (batchIds.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // The card that showed it may still be on its way out.
+        it.value()->deleteLater();
+        it = m_targets.erase(it);
+    }
 }
 
 void ActiveTransfersModel::refreshSessions(const TransferCoordinator &coordinator) {
@@ -76,14 +100,14 @@ KeyedListModel::Row ActiveTransfersModel::sessionRow(const transfer::TransferSes
              QVariantList()}};
 }
 
-KeyedListModel::Row ActiveTransfersModel::batchRow(const transfer::MultiTargetSendBatch &batch) const {
+KeyedListModel::Row ActiveTransfersModel::batchRow(const transfer::MultiTargetSendBatch &batch) {
     const AppLocalizations &texts = UiLanguage::texts();
-    QVariantList targets;
+    QList<Row> targets;
     for (const transfer::PeerDevice &target : batch.targets()) {
         const QString key = transfer::multiTargetKeyForPeer(target);
         const transfer::TransferSession *session = batch.sessionsByTarget().find(key);
         if (!session) {
-            targets << QVariantMap{{u"empty"_qs, true}};
+            targets << Row{key, {true, QString(), QString(), false, QString(), 0.0, false, QString()}};
             continue;
         }
         const TransferStatus status = session->status();
@@ -93,18 +117,15 @@ KeyedListModel::Row ActiveTransfersModel::batchRow(const transfer::MultiTargetSe
         const std::optional<QString> error =
             recorded ? std::optional<QString>(*recorded) : session->errorMessage();
         const bool showError = failedLike && error.has_value();
-        targets << QVariantMap{
-            {u"empty"_qs, false},
-            {u"alias"_qs, target.alias()},
-            {u"line"_qs, showError ? humanTransferError(texts, error) : targetStatusLabel(status)},
-            {u"error"_qs, showError},
-            {u"percent"_qs, percent(session->overallProgress())},
-            {u"progress"_qs, session->overallProgress()},
-            {u"cancellable"_qs,
-             status == TransferStatus::waitingAccept || status == TransferStatus::transferring},
-            {u"sessionId"_qs, session->sessionId()},
-        };
+        targets << Row{key,
+                       {false, target.alias(),
+                        showError ? humanTransferError(texts, error) : targetStatusLabel(status), showError,
+                        percent(session->overallProgress()), session->overallProgress(),
+                        status == TransferStatus::waitingAccept || status == TransferStatus::transferring,
+                        session->sessionId()}};
     }
+    KeyedListModel *targetRows = targetsOf(batch.id());
+    targetRows->update(std::move(targets));
     const QString subtitle = texts.choose(u"%1/%2 completed · %3"_qs, u"%1/%2 台完成 · %3"_qs)
                                  .arg(batch.completedTargetCount())
                                  .arg(batch.targets().size())
@@ -113,7 +134,7 @@ KeyedListModel::Row ActiveTransfersModel::batchRow(const transfer::MultiTargetSe
             {true, false, UiText::text(u"multiTitle"), subtitle, QString(), batch.overallProgress(),
              amountText(batch.transferredBytes(), batch.totalBytes()),
              SpeedMeter::formatSpeed(batch.speedBytesPerSec()), double(batch.transferredBytes()), batch.id(),
-             UiText::text(u"liveParallelCurve"), QString(), targets}};
+             UiText::text(u"liveParallelCurve"), QString(), QVariant::fromValue<QObject *>(targetRows)}};
 }
 
 QString ActiveTransfersModel::batchStatusLabel(transfer::MultiTargetSendStatus status) {

@@ -3,6 +3,7 @@
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/ui/common/keyed_list_model.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace ondrix::ui {
@@ -30,9 +31,14 @@ public:
 
 private:
     Row sessionRow(const transfer::TransferSession &session) const;
-    Row batchRow(const transfer::MultiTargetSendBatch &batch) const;
+    Row batchRow(const transfer::MultiTargetSendBatch &batch);
+    // The target rows of the batch `id`: one list for the card's whole life, so that a progress tick changes
+    // rows in it rather than making new rows (and new buttons) for every target.
+    KeyedListModel *targetsOf(const QString &id);
+    void dropTargetsExcept(const QSet<QString> &batchIds);
 
     QPointer<TransferCoordinator> m_coordinator;
+    QHash<QString, KeyedListModel *> m_targets;
 };
 
 } // namespace ondrix::ui

@@ -126,12 +126,15 @@ void SendController::prune() {
 }
 
 void SendController::sendToSelected() {
-    const QList<PeerDevice> peers = selectedPeers();
+    QList<PeerDevice> peers = selectedPeers();
     if (peers.isEmpty()) {
         Q_EMIT toast(UiLanguage::texts().choose(u"Select a device first"_qs, u"请先选择设备"_qs));
         return;
     }
-    [[maybe_unused]] const QCoro::Task<> running = sendSelectedTask(peers);
+    // A device that a send is still running to gets nothing twice (a second press of the button).
+    peers.removeIf([this](const PeerDevice &peer) { return isBusy(transfer::multiTargetKeyForPeer(peer)); });
+    if (!peers.isEmpty()) [[maybe_unused]]
+        const QCoro::Task<> running = sendSelectedTask(peers);
 }
 
 QCoro::Task<> SendController::sendSelectedTask(QList<PeerDevice> peers) {

@@ -12,7 +12,7 @@ namespace ondrix::ui {
 
 // Sends what is staged: to one peer (asking for the PIN when the receiver wants one, again after a refused
 // one), or to the peers picked in multi-select mode, in parallel. A peer that a send is running to is busy:
-// another tap on it starts nothing.
+// another tap on it, or another press of "Send in parallel", starts nothing for it.
 class SendController : public QObject {
     Q_OBJECT
     QML_ANONYMOUS

@@ -1,19 +1,17 @@
 #include "zelvan_ondrix/ui/transfer/transfer_tab_model.h"
 
-#include "zelvan_ondrix/app/staging.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/file_type_icon.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 #include "zelvan_ondrix/ui/common/screens_log.h"
+#include "zelvan_ondrix/ui/common/staging_report.h"
 #include "zelvan_ondrix/ui/transfer/active_transfers_model.h"
 #include "zelvan_ondrix/ui/transfer/send_controller.h"
 #include "zelvan_scan/zelvan_scan.h"
 #include "zelvan_transfer/core/pairing/share_target.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
-
-#include <limits>
 
 namespace ondrix::ui {
 
@@ -36,31 +34,6 @@ QString peerGlyph(transfer::DeviceType type) {
         break;
     }
     return u"\u2328"_qs;
-}
-
-// The toast after files were staged: how many went on the list ("files" or, for a drop, "items"), and how
-// many the full list left out.
-QString addedText(qsizetype staged, qsizetype leftOut, bool files) {
-    const AppLocalizations &texts = UiLanguage::texts();
-    const QString english = files ? (staged == 1 ? u"Added 1 file"_qs : u"Added %1 files"_qs)
-                                  : (staged == 1 ? u"Added 1 item"_qs : u"Added %1 items"_qs);
-    QString text = texts.choose(english, files ? u"已加入 %1 个文件"_qs : u"已加入 %1 个项目"_qs).arg(staged);
-    if (leftOut > 0)
-        text +=
-            texts.choose(u"; %1 not added, the list is full"_qs, u"；%1 个未加入，队列已满"_qs).arg(leftOut);
-    return text;
-}
-
-// How many files staging `paths` would add, however many the list still holds.
-qsizetype filesUnder(const QStringList &paths) {
-    qsizetype count = 0;
-    try {
-        collectFilesToStage(paths, std::numeric_limits<qsizetype>::max(),
-                            [&count](const FileToStage &) { ++count; });
-    } catch (const std::exception &) {
-        // What could not be listed was not staged either.
-    }
-    return count;
 }
 
 } // namespace
@@ -236,7 +209,7 @@ QCoro::Task<> TransferTabModel::stagePathsTask(QStringList paths, bool picked, Q
     if (!self || !coordinator())
         co_return;
     const qsizetype staged = coordinator()->stagedItems().size() - before;
-    Q_EMIT toast(addedText(staged, filesUnder(paths) - staged, picked));
+    Q_EMIT toast(stagingReport(paths, staged, picked));
     sendIfStaged(thenSendTo);
 }
 
