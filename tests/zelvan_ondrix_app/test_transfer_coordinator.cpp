@@ -386,6 +386,30 @@ private Q_SLOTS:
         QVERIFY(a.coordinator->activeSessions().isEmpty());
     }
 
+    void aTargetWaitingForItsReceiverCanBeCancelled() {
+        Device a, b, c;
+        a.start();
+        b.start();
+        c.start();
+        a.coordinator->addTextItem(u"to both"_qs);
+        const auto sending = inBackground(a.coordinator->sendStagedToPeers({b.asPeer(), c.asPeer()}));
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.coordinator->pendingRequests().size(), 1, 10000);
+        // The card offers Cancel with the id the batch shows for a target that has no answer yet.
+        const QString key = multiTargetKeyForPeer(c.asPeer());
+        const QString shown = a.coordinator->broadcasts().first().sessionsByTarget().find(key)->sessionId();
+        a.coordinator->cancelSession(shown);
+        const auto statusOfC = [&] {
+            return a.coordinator->broadcasts().isEmpty()
+                       ? TransferStatus::failed
+                       : a.coordinator->broadcasts().first().sessionsByTarget().find(key)->status();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(statusOfC(), TransferStatus::cancelled, 10000);
+        b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QCOMPARE(sending->value->sessionsByTarget().find(key)->status(), TransferStatus::cancelled);
+    }
+
     void webDropTextsAndActivity() {
         Device a;
         a.start();

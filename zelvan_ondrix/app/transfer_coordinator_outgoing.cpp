@@ -190,21 +190,38 @@ QCoro::Task<MultiTargetSendBatch> TransferCoordinator::sendItemsToPeers(QList<Pe
         if (alive)
             alive->upsertBroadcast(update);
     };
+    const QString batchId = broadcastId();
     // Each target is sent to like a single send: listed, recorded in the history and cancellable.
     const auto sendOne =
-        [alive,
-         items](const PeerDevice &target, std::shared_ptr<CancelToken> cancelToken,
-                MultiTargetSendOrchestrator::ProgressCallback onProgress) -> QCoro::Task<TransferSession> {
+        [alive, items,
+         batchId](const PeerDevice &target, std::shared_ptr<CancelToken> cancelToken,
+                  MultiTargetSendOrchestrator::ProgressCallback onProgress) -> QCoro::Task<TransferSession> {
         if (!alive)
             throw std::logic_error("transfer engine is not ready");
+        // Until its receiver answers, a target shows the batch's own session id: its Cancel must find the
+        // token under that id too.
+        const QString waitingId = batchId + u'_' + multiTargetKeyForPeer(target);
+        const QPointer<TransferCoordinator> owner = alive;
+        owner->m_cancelTokens.insert(waitingId, cancelToken);
         // Nothing of the closure is touched after the wait: the orchestrator may drop it by then.
         auto sending = alive->sendItemsToPeer(
             target, items, std::nullopt,
             {.cancelToken = std::move(cancelToken), .onProgress = std::move(onProgress)});
-        co_return co_await sending;
+        std::optional<TransferSession> result;
+        std::exception_ptr failure;
+        try {
+            result = co_await sending;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (owner)
+            owner->m_cancelTokens.remove(waitingId);
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return *result;
     };
     static const MultiTargetSendOrchestrator orchestrator;
-    auto sending = orchestrator.send(broadcastId(), files, onUpdate, sendOne, std::move(peers));
+    auto sending = orchestrator.send(batchId, files, onUpdate, sendOne, std::move(peers));
     MultiTargetSendBatch batch = co_await sending;
     if (alive && batch.status() == MultiTargetSendStatus::completed) {
         removeStagedItems(idsOf(items));
