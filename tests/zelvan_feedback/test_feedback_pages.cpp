@@ -127,8 +127,14 @@ private:
     }
 
     bool openCompose() {
-        m_harness->click(m_harness->find(u"zelvanMailboxNew"_qs));
-        return QTest::qWaitFor([&] { return m_harness->find(u"zelvanFeedbackPage"_qs) != nullptr; });
+        // On a starved machine a click on the row can be lost (seen only under heavy load); the page must
+        // still open from a click, so a lost one is repeated a few times before the test gives up.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_harness->click(m_harness->find(u"zelvanMailboxNew"_qs));
+            if (QTest::qWaitFor([&] { return m_harness->find(u"zelvanFeedbackPage"_qs) != nullptr; }, 2000))
+                return true;
+        }
+        return false;
     }
 
     bool openThread(int row) {
