@@ -15,6 +15,12 @@ Item {
     clip: true
 
     VekBackdropBlur {
+        // With no blur behind it, content scrolled under the bar would stay readable through the chrome and
+        // cross the title: the chrome is laid over the page's own canvas.
+        Rectangle {
+            anchors.fill: parent
+            color: VekContext.tokens.canvas
+        }
         VekSurface {
             anchors.fill: parent
             shape: VekOutline.Rounded
