@@ -532,19 +532,7 @@ private Q_SLOTS:
         QCOMPARE(dumped(lastBodyTo("/vek_feedback/ticket/respond")["message"]), dumped(Json("")));
     }
 
-    void screenshots_data() {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("chinese");
-        for (const char *scene : {"mailbox", "form", "thread", "preview"}) {
-            for (const bool dark : {false, true}) {
-                for (const bool chinese : {false, true}) {
-                    QTest::addRow("feedback-%s-%s-%s", scene, dark ? "dark" : "light", chinese ? "zh" : "en")
-                        << QString::fromLatin1(scene) << dark << chinese;
-                }
-            }
-        }
-    }
+    void screenshots_data() { addLookRows("feedback", "scene", {"mailbox", "form", "thread", "preview"}); }
 
     void screenshots() {
         QFETCH(QString, scene);

@@ -188,19 +188,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!harness.find(u"zelvanUpdatePage"_qs));
     }
 
-    void screenshots_data() {
-        QTest::addColumn<QString>("stage");
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("chinese");
-        for (const char *stage : {"checking", "latest", "available", "failed"}) {
-            for (const bool dark : {false, true}) {
-                for (const bool chinese : {false, true}) {
-                    QTest::addRow("update-%s-%s-%s", stage, dark ? "dark" : "light", chinese ? "zh" : "en")
-                        << QString::fromLatin1(stage) << dark << chinese;
-                }
-            }
-        }
-    }
+    void screenshots_data() { addLookRows("update", "stage", {"checking", "latest", "available", "failed"}); }
 
     void screenshots() {
         QFETCH(QString, stage);
