@@ -69,22 +69,24 @@ void addRoutes(HttpServer &server) {
         exchange->readBody(64 * 1024, [exchange](QByteArray body) {
             const auto json = parseJson(body);
             const bool offer = json && json->is_object() && decodePrepareUploadRequest(*json, u"10.0.0.7"_qs);
-            exchange->respond(HttpResponse::empty(offer ? 200 : 400));
+            exchange->respond(HttpResponse::empty(offer ? HttpStatus::ok : HttpStatus::badRequest));
         });
     });
     server.route("POST", "/stream", [](HttpExchange *exchange) {
         auto received = std::make_shared<qint64>(0);
         exchange->streamBody([received](QByteArrayView chunk) { *received += chunk.size(); },
                              [exchange, received] {
-                                 HttpResponse response = HttpResponse::empty(200);
+                                 HttpResponse response = HttpResponse::empty(HttpStatus::ok);
                                  response.body = QByteArray::number(*received);
                                  exchange->respond(response);
                              });
     });
-    server.route("POST", "/early",
-                 [](HttpExchange *exchange) { exchange->respond(HttpResponse::empty(403)); });
+    server.route("POST", "/early", [](HttpExchange *exchange) {
+        exchange->respond(HttpResponse::empty(HttpStatus::forbidden));
+    });
     server.route("GET", "/query", [](HttpExchange *exchange) {
-        exchange->respond(HttpResponse::json(200, {{"x", exchange->request().queryValue(u"x"_qs)}}));
+        exchange->respond(
+            HttpResponse::json(HttpStatus::ok, {{"x", exchange->request().queryValue(u"x"_qs)}}));
     });
 }
 

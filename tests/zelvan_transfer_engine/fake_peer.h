@@ -69,7 +69,7 @@ public:
     // Answers with a fixed status and body.
     void answer(const QByteArray &method, const QByteArray &path, int status, const QByteArray &body = {}) {
         answer(method, path, [status, body](transfer::HttpExchange *exchange, const Seen &) {
-            transfer::HttpResponse response = transfer::HttpResponse::empty(status);
+            transfer::HttpResponse response = transfer::HttpResponse::empty(transfer::HttpStatus(status));
             response.body = body;
             exchange->respond(response);
         });
@@ -106,7 +106,7 @@ private:
                 seen.append(entry);
                 const auto handler = m_answers.constFind(request.method + ' ' + request.path);
                 if (handler == m_answers.constEnd())
-                    exchange->respond(transfer::HttpResponse::empty(404));
+                    exchange->respond(transfer::HttpResponse::empty(transfer::HttpStatus::notFound));
                 else
                     (*handler)(exchange, entry);
             });

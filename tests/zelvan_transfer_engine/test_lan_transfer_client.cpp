@@ -47,7 +47,7 @@ FakePeer::Answer acceptAll(const QHash<QString, qint64> &offsets = {}, const QSt
         for (auto it = offsets.begin(); it != offsets.end(); ++it)
             resume.insert(it.key(), it.value());
         exchange->respond(
-            HttpResponse::json(200, encodePrepareUploadResponse(u"session-1"_qs, tokens, resume)));
+            HttpResponse::json(HttpStatus::ok, encodePrepareUploadResponse(u"session-1"_qs, tokens, resume)));
     };
 }
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
             heldIds.clear();
             for (const auto &exchange : std::exchange(held, {}))
                 if (exchange)
-                    exchange->respond(HttpResponse::empty(200));
+                    exchange->respond(HttpResponse::empty(HttpStatus::ok));
         }
         QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
         QVERIFY(outcome->result());
@@ -336,7 +336,9 @@ private Q_SLOTS:
         FakePeer peer;
         peer.answer("POST", kPrepare, acceptAll());
         peer.answer("POST", kUpload, [](HttpExchange *exchange, const FakePeer::Seen &seen) {
-            exchange->respond(HttpResponse::empty(seen.queryValue(u"fileId"_qs) == u"f1"_qs ? 500 : 200));
+            exchange->respond(HttpResponse::empty(seen.queryValue(u"fileId"_qs) == u"f1"_qs
+                                                      ? HttpStatus::internalServerError
+                                                      : HttpStatus::ok));
         });
         const auto outcome =
             start(device(peer.fingerprint(), peer.port()),

@@ -58,12 +58,12 @@ class TestHttpServer : public QObject {
                              .idleTimeout = std::chrono::milliseconds(300),
                              .discardBytes = 64 * 1024});
         m_server->route("GET", "/echo-query", [](HttpExchange *exchange) {
-            exchange->respond(
-                HttpResponse::json(200, {{"x", exchange->request().queryValue(u"x"_qs).toStdString()}}));
+            exchange->respond(HttpResponse::json(
+                HttpStatus::ok, {{"x", exchange->request().queryValue(u"x"_qs).toStdString()}}));
         });
         m_server->route("POST", "/collect", [](HttpExchange *exchange) {
             exchange->readBody(64, [exchange](QByteArray body) {
-                HttpResponse response = HttpResponse::empty(200);
+                HttpResponse response = HttpResponse::empty(HttpStatus::ok);
                 response.body = body;
                 exchange->respond(response);
             });
@@ -84,13 +84,14 @@ class TestHttpServer : public QObject {
                     }
                 },
                 [exchange, hash] {
-                    HttpResponse response = HttpResponse::empty(200);
+                    HttpResponse response = HttpResponse::empty(HttpStatus::ok);
                     response.body = hash->finishHex().toLatin1();
                     exchange->respond(response);
                 });
         });
-        m_server->route("POST", "/early",
-                        [](HttpExchange *exchange) { exchange->respond(HttpResponse::empty(403)); });
+        m_server->route("POST", "/early", [](HttpExchange *exchange) {
+            exchange->respond(HttpResponse::empty(HttpStatus::forbidden));
+        });
         m_server->route("GET", "/silent", [this](HttpExchange *exchange) { m_held = exchange; });
         // The file from ?offset= on, ?length= bytes of it (all when absent); ?cutTo= shortens the file
         // after the body source has opened it.
@@ -98,7 +99,7 @@ class TestHttpServer : public QObject {
             const HttpRequest &request = exchange->request();
             const QString path = m_dir.filePath(u"download.bin"_qs);
             const QString length = request.queryValue(u"length"_qs);
-            HttpResponse response = HttpResponse::empty(200);
+            HttpResponse response = HttpResponse::empty(HttpStatus::ok);
             response.bodySource = std::make_shared<FileBodySource>(
                 path, request.queryValue(u"offset"_qs).toLongLong(),
                 length.isEmpty() ? std::nullopt : std::optional(length.toLongLong()));
@@ -115,14 +116,14 @@ class TestHttpServer : public QObject {
                                      for (const BodyPiece &piece : *kept)
                                          hash.update(piece.block.isNull() ? QByteArrayView()
                                                                           : QByteArrayView(piece));
-                                     HttpResponse response = HttpResponse::empty(200);
+                                     HttpResponse response = HttpResponse::empty(HttpStatus::ok);
                                      response.body = hash.finishHex().toLatin1();
                                      exchange->respond(response);
                                  });
         });
         m_server->route("GET", "/cert", [](HttpExchange *exchange) {
             const QSslCertificate certificate = exchange->request().peerCertificate;
-            HttpResponse response = HttpResponse::empty(200);
+            HttpResponse response = HttpResponse::empty(HttpStatus::ok);
             response.body = certificate.isNull() ? "none" : Sha256::hexOf(certificate.toDer()).toLatin1();
             exchange->respond(response);
         });

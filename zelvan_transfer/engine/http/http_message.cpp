@@ -130,13 +130,13 @@ QString HttpRequest::queryValue(const QString &name) const {
     return query.queryItemValue(name, QUrl::FullyDecoded);
 }
 
-HttpResponse HttpResponse::empty(int status) {
+HttpResponse HttpResponse::empty(HttpStatus status) {
     HttpResponse response;
     response.status = status;
     return response;
 }
 
-HttpResponse HttpResponse::json(int status, const nlohmann::ordered_json &object) {
+HttpResponse HttpResponse::json(HttpStatus status, const nlohmann::ordered_json &object) {
     const std::string text = object.dump();
     HttpResponse response = empty(status);
     response.headers = {{"Content-Type", "application/json; charset=utf-8"}};

@@ -79,16 +79,38 @@ struct HttpRequest {
     QString queryValue(const QString &name) const;
 };
 
+// The answers the servers give, by name. A peer's answer read by the client may carry any other code.
+enum class HttpStatus : unsigned {
+    ok = 200,
+    noContent = 204,
+    partialContent = 206,
+    badRequest = 400,
+    unauthorized = 401,
+    forbidden = 403,
+    notFound = 404,
+    methodNotAllowed = 405,
+    conflict = 409,
+    payloadTooLarge = 413,
+    rangeNotSatisfiable = 416,
+    unprocessableEntity = 422,
+    requestHeaderFieldsTooLarge = 431,
+    // Not a registered code: what a peer hears when the user cancelled the transfer it was uploading to.
+    clientClosedRequest = 499,
+    internalServerError = 500,
+    notImplemented = 501,
+    serviceUnavailable = 503,
+};
+
 struct HttpResponse {
-    int status = 200;
+    HttpStatus status = HttpStatus::ok;
     HttpHeaders headers;
     QByteArray body;
     // When set, the body is streamed from here instead of taken from `body`.
     std::shared_ptr<HttpBodySource> bodySource;
 
-    static HttpResponse empty(int status);
+    static HttpResponse empty(HttpStatus status);
     // Compact JSON text, media type application/json with UTF-8 as character set.
-    static HttpResponse json(int status, const nlohmann::ordered_json &object);
+    static HttpResponse json(HttpStatus status, const nlohmann::ordered_json &object);
 };
 
 } // namespace transfer

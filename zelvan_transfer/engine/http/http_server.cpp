@@ -26,7 +26,7 @@ void HttpExchange::readBody(qint64 maxBytes, std::function<void(QByteArray)> onB
     streamBody(
         [this, body, maxBytes](QByteArrayView chunk) {
             if (body->size() + chunk.size() > maxBytes) {
-                respond(HttpResponse::empty(413));
+                respond(HttpResponse::empty(HttpStatus::payloadTooLarge));
                 return;
             }
             body->append(chunk);
@@ -138,10 +138,10 @@ void HttpServer::dispatch(HttpExchange *exchange) {
         if (handler)
             handler(exchange);
         else
-            exchange->respond(HttpResponse::empty(404));
+            exchange->respond(HttpResponse::empty(HttpStatus::notFound));
     } catch (...) {
         if (guard)
-            guard->respond(HttpResponse::empty(500));
+            guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
     }
 }
 

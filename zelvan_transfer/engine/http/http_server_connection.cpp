@@ -164,7 +164,7 @@ bool HttpServerConnection::pumpOnce() {
     m_inPos += qsizetype(used);
     if (m_state == State::Header) {
         if (used > m_headerBudget) {
-            refuseRequest(431);
+            refuseRequest(HttpStatus::requestHeaderFieldsTooLarge);
             return false;
         }
         m_headerBudget -= std::uint32_t(used);
@@ -173,7 +173,8 @@ bool HttpServerConnection::pumpOnce() {
     if (ec == http::error::need_more)
         return readSocket();
     if (ec) {
-        refuseRequest(ec == http::error::header_limit ? 431 : 400);
+        refuseRequest(ec == http::error::header_limit ? HttpStatus::requestHeaderFieldsTooLarge
+                                                      : HttpStatus::badRequest);
         return false;
     }
     if (m_state == State::Header && m_parser->is_header_done())
@@ -244,7 +245,7 @@ void HttpServerConnection::runHandlerCode(Code code) {
         code(*exchange);
     } catch (...) {
         if (alive)
-            exchange->respond(HttpResponse::empty(500));
+            exchange->respond(HttpResponse::empty(HttpStatus::internalServerError));
     }
 }
 
@@ -272,7 +273,7 @@ void HttpServerConnection::respond(HttpResponse response) {
     http::response<http::empty_body> header;
     header.version(headerDone ? m_parser->get().version() : 11);
     header.result(unsigned(response.status));
-    if (response.status == 499)
+    if (response.status == HttpStatus::clientClosedRequest)
         header.reason("Client Closed Request");
     for (const auto &[name, value] : response.headers)
         header.insert(beast_glue::view(name), beast_glue::view(value));
@@ -333,7 +334,7 @@ void HttpServerConnection::maybeNextRequest() {
     schedulePump();
 }
 
-void HttpServerConnection::refuseRequest(int status) {
+void HttpServerConnection::refuseRequest(HttpStatus status) {
     m_closeAfterResponse = true;
     m_endDelivered = true;
     if (!m_exchange) {

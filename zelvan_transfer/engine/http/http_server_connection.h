@@ -44,7 +44,7 @@ private:
     void respond(HttpResponse response);
     void writeMore();
     void finishResponse();
-    void refuseRequest(int status);
+    void refuseRequest(HttpStatus status);
     void closeAfterWrite();
     void armTimer(std::chrono::milliseconds timeout);
 

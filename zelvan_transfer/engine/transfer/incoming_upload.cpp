@@ -156,7 +156,7 @@ void IncomingUpload::storeFile() {
     m_server->updateFileProgress(m_target.sessionId, m_target.item.id(), FileTransferState::completed,
                                  transferred(), {.savedPath = savedPath}, m_speed.bytesPerSecond());
     m_server->completeSessionIfDone(m_target.sessionId);
-    finish(200);
+    finish(HttpStatus::ok);
 }
 
 void IncomingUpload::fail(Failure failure, const QString &text) {
@@ -184,10 +184,12 @@ void IncomingUpload::settleFailure(Failure failure, const QString &text) {
     m_server->updateFileProgress(m_target.sessionId, m_target.item.id(),
                                  cancelled ? FileTransferState::cancelled : FileTransferState::failed,
                                  transferred(), {.errorMessage = cancelled ? u"cancelled"_qs : text});
-    finish(cancelled ? 499 : failure == Failure::hashMismatch ? 422 : 500);
+    finish(cancelled                          ? HttpStatus::clientClosedRequest
+           : failure == Failure::hashMismatch ? HttpStatus::unprocessableEntity
+                                              : HttpStatus::internalServerError);
 }
 
-void IncomingUpload::finish(int status) {
+void IncomingUpload::finish(HttpStatus status) {
     if (m_exchange)
         m_exchange->respond(HttpResponse::empty(status));
     deleteLater();

@@ -2,6 +2,7 @@
 
 #include "zelvan_transfer/core/models/transfer_file.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
+#include "zelvan_transfer/engine/http/http_message.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -49,7 +50,7 @@ private:
     void storeFile();
     void fail(Failure failure, const QString &text);
     void settleFailure(Failure failure, const QString &text);
-    void finish(int status);
+    void finish(HttpStatus status);
     bool sessionCancelled() const;
     qint64 transferred() const { return m_target.offset + m_received; }
 

@@ -78,7 +78,8 @@ LanTransferServer::LanTransferServer(Options options, QObject *parent)
     route("POST", "upload", &LanTransferServer::handleUpload);
     route("POST", "cancel", &LanTransferServer::handleCancel);
     const auto notAvailable = [](HttpExchange *exchange) {
-        exchange->respond(HttpResponse::json(501, {{"error", "reverse download is not available"}}));
+        exchange->respond(
+            HttpResponse::json(HttpStatus::notImplemented, {{"error", "reverse download is not available"}}));
     };
     m_http.route("GET", "/api/localsend/v2/prepare-download", notAvailable);
     m_http.route("GET", "/api/localsend/v2/download", notAvailable);
@@ -149,7 +150,7 @@ LanTransferServer::IncomingSession *LanTransferServer::findSession(const QString
 }
 
 void LanTransferServer::handleInfo(HttpExchange *exchange) {
-    exchange->respond(HttpResponse::json(200, ownAnnouncement()));
+    exchange->respond(HttpResponse::json(HttpStatus::ok, ownAnnouncement()));
 }
 
 void LanTransferServer::handleRegister(HttpExchange *exchange) {
@@ -157,9 +158,9 @@ void LanTransferServer::handleRegister(HttpExchange *exchange) {
         const auto json = jsonObject(body);
         const auto device = json ? decodeAnnouncement(*json, remoteIp(exchange->request())) : std::nullopt;
         if (!device)
-            return exchange->respond(HttpResponse::empty(400));
+            return exchange->respond(HttpResponse::empty(HttpStatus::badRequest));
         notify(m_onPeerSeen, *device);
-        exchange->respond(HttpResponse::json(200, ownAnnouncement()));
+        exchange->respond(HttpResponse::json(HttpStatus::ok, ownAnnouncement()));
     });
 }
 
@@ -167,24 +168,24 @@ void LanTransferServer::handlePrepareUpload(HttpExchange *exchange) {
     const HttpRequest &request = exchange->request();
     if (m_pin && !m_pin->isEmpty() &&
         !m_pinGuard.check(remoteIp(request), request.queryValue(u"pin"_qs), *m_pin))
-        return exchange->respond(HttpResponse::empty(401));
+        return exchange->respond(HttpResponse::empty(HttpStatus::unauthorized));
     if (openSessions() >= m_sessionLimits.total ||
         openSessions(remoteIp(request)) >= m_sessionLimits.perAddress)
-        return exchange->respond(HttpResponse::empty(503));
+        return exchange->respond(HttpResponse::empty(HttpStatus::serviceUnavailable));
     m_openOffers.append(exchange);
     exchange->readBody(prepareUploadBodyLimit, [this, exchange](QByteArray body) {
         const auto json = jsonObject(body);
         const auto prepare =
             json ? decodePrepareUploadRequest(*json, remoteIp(exchange->request())) : std::nullopt;
         if (!prepare)
-            return exchange->respond(HttpResponse::empty(400));
+            return exchange->respond(HttpResponse::empty(HttpStatus::badRequest));
         notify(m_onPeerSeen, prepare->info());
         OrderedMap<TransferFileMeta> items;
         try {
             for (const auto &[id, item] : prepare->files())
                 items.insert(id, item.copyWith({.fileName = sanitizeRelativePath(item.fileName())}));
         } catch (const UnsafePathException &) {
-            return exchange->respond(HttpResponse::empty(400));
+            return exchange->respond(HttpResponse::empty(HttpStatus::badRequest));
         }
         decide(exchange, prepare->info(), items);
     });
@@ -200,13 +201,13 @@ void LanTransferServer::decide(HttpExchange *exchange, const PeerDevice &sender,
             return;
         *settled = true;
         if (!accepted)
-            return guard->respond(HttpResponse::empty(500));
+            return guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
         // Settled from a timer or a continuation: nothing may escape to the event loop.
         try {
             self->answerDecision(guard, sender, items, *accepted);
         } catch (...) {
             if (guard)
-                guard->respond(HttpResponse::empty(500));
+                guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
         }
     };
     // The timer belongs to the exchange, so the offer it holds goes as soon as the request is answered.
@@ -237,7 +238,7 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
         fields.status = TransferStatus::rejected;
         fields.finishedAt = now;
         report(TransferSession(fields));
-        return exchange->respond(HttpResponse::empty(403));
+        return exchange->respond(HttpResponse::empty(HttpStatus::forbidden));
     }
     const bool textOnly = !items.isEmpty() && std::all_of(items.begin(), items.end(), [](const auto &entry) {
         return entry.second.isText();
@@ -267,7 +268,7 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
         fields.status = TransferStatus::completed;
         fields.finishedAt = now;
         report(TransferSession(fields));
-        return exchange->respond(HttpResponse::empty(204));
+        return exchange->respond(HttpResponse::empty(HttpStatus::noContent));
     }
     fields.status = TransferStatus::transferring;
     const TransferSession session(fields);
@@ -278,8 +279,8 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
     m_sessions.insert(session.sessionId(), IncomingSession{session, tokens, {}, idleTimer});
     m_sessionOrder.append(session.sessionId());
     report(session);
-    exchange->respond(
-        HttpResponse::json(200, encodePrepareUploadResponse(session.sessionId(), tokens, offsets)));
+    exchange->respond(HttpResponse::json(HttpStatus::ok,
+                                         encodePrepareUploadResponse(session.sessionId(), tokens, offsets)));
 }
 
 void LanTransferServer::handleUpload(HttpExchange *exchange) {
@@ -289,10 +290,10 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
     IncomingSession *incoming = findSession(sessionId);
     const QString *token = incoming ? incoming->tokens.find(fileId) : nullptr;
     if (!token || !pinEquals(request.queryValue(u"token"_qs), *token))
-        return exchange->respond(HttpResponse::empty(403));
+        return exchange->respond(HttpResponse::empty(HttpStatus::forbidden));
     const TransferFileMeta *item = incoming->session.files().find(fileId);
     if (!item)
-        return exchange->respond(HttpResponse::empty(404));
+        return exchange->respond(HttpResponse::empty(HttpStatus::notFound));
     QString partPath = resumePartPath(m_saveDir, incoming->session.peer(), *item);
     incoming->partPaths.insert(fileId, partPath);
 
@@ -303,7 +304,7 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
     const bool offsetValid = offset >= 0 && offset <= size && !(size > 0 && offset >= size) &&
                              (offset == 0 || QFileInfo(partPath).size() == offset);
     if (!offsetValid)
-        return exchange->respond(HttpResponse::empty(409));
+        return exchange->respond(HttpResponse::empty(HttpStatus::conflict));
     const QString uploader = sessionId + u'/' + fileId;
     bool resumable = true;
     if (const auto writer = m_activeParts.constFind(partPath); writer != m_activeParts.cend()) {
@@ -311,7 +312,7 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
         // content (equal files in two folders) starts afresh in a part file of its own, which no later
         // offer looks for; the same item twice, or a resume, has to wait for the first writer.
         if (*writer == uploader || offset != 0)
-            return exchange->respond(HttpResponse::empty(409));
+            return exchange->respond(HttpResponse::empty(HttpStatus::conflict));
         partPath.chop(kResumePartSuffix.size());
         partPath += u'.' + secureRandomBase64Url(kTokenBytes) + kResumePartSuffix;
         incoming->partPaths.insert(fileId, partPath);
@@ -326,9 +327,9 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
 void LanTransferServer::handleCancel(HttpExchange *exchange) {
     const QString sessionId = exchange->request().queryValue(u"sessionId"_qs);
     if (!m_sessions.contains(sessionId))
-        return exchange->respond(HttpResponse::empty(404));
+        return exchange->respond(HttpResponse::empty(HttpStatus::notFound));
     cancelSession(sessionId);
-    exchange->respond(HttpResponse::empty(200));
+    exchange->respond(HttpResponse::empty(HttpStatus::ok));
 }
 
 void LanTransferServer::cancelSession(const QString &sessionId) {

@@ -108,7 +108,7 @@ private:
     bool m_committed = false;
 };
 
-void fail(HttpExchange *exchange, int status) {
+void fail(HttpExchange *exchange, HttpStatus status) {
     if (exchange && !exchange->hasResponded())
         exchange->respond(HttpResponse::empty(status));
 }
@@ -118,13 +118,13 @@ void fail(HttpExchange *exchange, int status) {
 template <class Placed>
 void placeOrFail(const QPointer<HttpExchange> &exchange, const std::optional<QString> &error, Placed placed) {
     if (error || !exchange)
-        return fail(exchange, 500);
+        return fail(exchange, HttpStatus::internalServerError);
     try {
         const nlohmann::ordered_json answer = placed();
         if (exchange)
-            exchange->respond(HttpResponse::json(200, answer));
+            exchange->respond(HttpResponse::json(HttpStatus::ok, answer));
     } catch (...) {
-        fail(exchange, 500);
+        fail(exchange, HttpStatus::internalServerError);
     }
 }
 
@@ -168,7 +168,7 @@ void WebDropServer::handle(HttpExchange *exchange) {
         const QList<QByteArray> segments = request.path.split('/');
         if (segments.size() < 3 || !segments[0].isEmpty() || segments[1] != "d" ||
             !pinEquals(QString::fromLatin1(segments[2]), m_token))
-            return fail(exchange, 404);
+            return fail(exchange, HttpStatus::notFound);
         const QList<QByteArray> rest = segments.mid(3);
         const bool get = request.method == "GET";
         const bool post = request.method == "POST";
@@ -181,11 +181,11 @@ void WebDropServer::handle(HttpExchange *exchange) {
         const bool upload = post && rest == QList<QByteArray>{"upload"};
         const bool text = post && rest == QList<QByteArray>{"text"};
         if (!fileList && !download && !upload && !text)
-            return fail(exchange, 404);
+            return fail(exchange, HttpStatus::notFound);
         if (!pinAccepted(*exchange))
-            return fail(exchange, 401);
+            return fail(exchange, HttpStatus::unauthorized);
         if ((upload || text) && !receiving)
-            return fail(exchange, 405);
+            return fail(exchange, HttpStatus::methodNotAllowed);
 
         if (fileList)
             serveFileList(*exchange);
@@ -196,7 +196,7 @@ void WebDropServer::handle(HttpExchange *exchange) {
         else
             receiveText(*exchange);
     } catch (const std::exception &) {
-        fail(exchange, 500);
+        fail(exchange, HttpStatus::internalServerError);
     }
 }
 
@@ -241,21 +241,22 @@ void WebDropServer::serveFileList(HttpExchange &exchange) const {
         }
     }
     exchange.respond(HttpResponse::json(
-        200, nlohmann::ordered_json{{"mode", enumName(m_options.mode).toStdString()}, {"files", files}}));
+        HttpStatus::ok,
+        nlohmann::ordered_json{{"mode", enumName(m_options.mode).toStdString()}, {"files", files}}));
 }
 
 void WebDropServer::serveDownload(HttpExchange &exchange, const QString &id) const {
     const TransferFileMeta *item = offeredItem(id);
     const QFileInfo file(item && item->localPath() ? *item->localPath() : QString());
     if (!item || !item->localPath() || !file.isFile())
-        return fail(&exchange, 404);
+        return fail(&exchange, HttpStatus::notFound);
     const qint64 size = file.size();
     ByteRange range{0, size - 1};
     const std::optional<QByteArray> rangeHeader = exchange.request().header("range");
     if (rangeHeader) {
         const auto requested = parseRange(*rangeHeader, size);
         if (!requested) {
-            HttpResponse refused = HttpResponse::empty(416);
+            HttpResponse refused = HttpResponse::empty(HttpStatus::rangeNotSatisfiable);
             refused.headers.emplaceBack("content-range", "bytes */" + QByteArray::number(size));
             return exchange.respond(std::move(refused));
         }
@@ -263,7 +264,7 @@ void WebDropServer::serveDownload(HttpExchange &exchange, const QString &id) con
     }
 
     HttpResponse response;
-    response.status = rangeHeader ? 206 : 200;
+    response.status = rangeHeader ? HttpStatus::partialContent : HttpStatus::ok;
     const QString mime =
         QMimeDatabase().mimeTypeForFile(item->fileName(), QMimeDatabase::MatchExtension).name();
     response.headers.emplaceBack("content-type", mime.toUtf8());
@@ -283,12 +284,12 @@ void WebDropServer::receiveUpload(HttpExchange &exchange) {
     const std::optional<QByteArray> header = exchange.request().header("x-file-name");
     const std::optional<QString> proposed = header ? percentDecodedUtf8(*header) : u"upload.bin"_qs;
     if (!proposed)
-        return fail(&exchange, 500);
+        return fail(&exchange, HttpStatus::internalServerError);
     QString name;
     try {
         name = sanitizeRelativePath(*proposed);
     } catch (const UnsafePathException &) {
-        return fail(&exchange, 400);
+        return fail(&exchange, HttpStatus::badRequest);
     }
     auto *part = new PartFile(m_options.saveDir, reserveFinalName(m_options.saveDir, name), &exchange);
     QPointer<HttpExchange> guard(&exchange);
@@ -299,7 +300,7 @@ void WebDropServer::receiveUpload(HttpExchange &exchange) {
     });
     connect(&part->writer(), &AsyncFileWriter::failed, part, [part, guard] {
         part->deleteLater();
-        fail(guard, 500);
+        fail(guard, HttpStatus::internalServerError);
     });
     exchange.streamBody(
         [part, guard](QByteArrayView chunk) {
@@ -329,13 +330,13 @@ void WebDropServer::receiveText(HttpExchange &exchange) {
                                      onText = m_options.onText](const QByteArray &body) {
         const std::optional<QString> whole = strictUtf8(body);
         if (!whole)
-            return fail(guard, 500);
+            return fail(guard, HttpStatus::internalServerError);
         QString text = *whole;
         const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
         if (json.is_object() && json.contains("text") && json["text"].is_string())
             text = json["text"].get<QString>();
         if (text.isEmpty())
-            return fail(guard, 400);
+            return fail(guard, HttpStatus::badRequest);
 
         auto *part = new PartFile(saveDir, reserveFinalName(saveDir, u"message.txt"_qs), guard);
         part->write(text.toUtf8());
