@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace transfer {
+Q_DECLARE_LOGGING_CATEGORY(lcHttp)
+}
