@@ -38,9 +38,14 @@ const char *stateName(FileTransferState state) {
     return "?";
 }
 
-void printLine(const Json &line) {
+// A line that a reader waits for goes out at once; the lines of single files, which carry their own time,
+// wait in the buffer: a write per received file would cost the receiver more than storing the file.
+enum class Flush { now, later };
+
+void printLine(const Json &line, Flush flush = Flush::now) {
     std::printf("%s\n", serializeJson(line).constData());
-    std::fflush(stdout);
+    if (flush == Flush::now)
+        std::fflush(stdout);
 }
 
 Json fileLine(const FileTransferProgress &progress) {
@@ -90,20 +95,23 @@ void SessionPrinter::print(const TransferSession &session) {
         seen.printed.resize(std::size_t(seen.fileIds.size()));
     }
     const Json files = changedFiles(session, seen, grew || isTerminal(session.status()));
-    if (files.empty() && seen.status == session.status())
+    const bool statusChanged = seen.status != session.status();
+    if (files.empty() && !statusChanged)
         return;
     seen.status = session.status();
     printLine(Json{{"id", session.sessionId()},
                    {"status", statusName(session.status())},
                    {"speedBytesPerSec", session.speedBytesPerSec()},
                    {"seconds", double(seen.clock.nsecsElapsed()) / 1e9},
-                   {"files", files}});
+                   {"files", files}},
+              statusChanged ? Flush::now : Flush::later);
 }
 
 Json SessionPrinter::changedFiles(const TransferSession &session, Seen &seen, bool whole) {
     // Files move in about the order they were offered, so the look goes from the first open file up to the
     // first one not yet started; when the list is new or the session over, to the end.
-    Json files = Json::object();
+    Json files;
+    JsonObjectWriter members(files);
     for (qsizetype index = seen.firstOpen; index < seen.fileIds.size(); ++index) {
         const FileTransferProgress *progress = session.progressByFile().find(seen.fileIds[index]);
         if (!progress)
@@ -112,7 +120,7 @@ Json SessionPrinter::changedFiles(const TransferSession &session, Seen &seen, bo
         const bool wasPending = printed.state == FileTransferState::pending;
         if (printed.state != progress->state() || printed.bytes != progress->transferredBytes()) {
             printed = {progress->state(), progress->transferredBytes()};
-            files[seen.fileIds[index].toStdString()] = fileLine(*progress);
+            members.member(seen.fileIds[index].toStdString()) = fileLine(*progress);
         }
         if (wasPending && progress->state() == FileTransferState::pending && !whole)
             break;

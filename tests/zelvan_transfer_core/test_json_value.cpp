@@ -130,6 +130,17 @@ private Q_SLOTS:
         QCOMPARE(value ? transfer::serializeJson(*value) : QByteArray("refused"), expected);
     }
 
+    void objectWriterKeepsFirstPlaceAndLastValue() {
+        Json object = Json::array(); // whatever it held before, it becomes an empty object
+        transfer::JsonObjectWriter members(object);
+        QCOMPARE(transfer::serializeJson(object), QByteArray("{}"));
+        members.member("z") = 1;
+        members.member("a") = Json::object();
+        members.member("z") = u"文件"_qs;
+        members.member("a")["inner"] = true;
+        QCOMPARE(transfer::serializeJson(object), uR"({"z":"文件","a":{"inner":true}})"_qs.toUtf8());
+    }
+
     void parseAndSerializeKeepOrderAndUtf8() {
         const QByteArray text = uR"({"z":1,"a":"文件 ü","m":[true,null]})"_qs.toUtf8();
         const auto value = transfer::parseJson(text);

@@ -57,8 +57,8 @@ std::optional<qint64> exactInteger(const Json &value) {
 
 // Builds the document that parseJson returns. The library's own builder looks up every key of an ordered
 // object by a linear search, so an object of n keys costs n² steps and one request body of short keys held
-// the event loop for seconds; here each open object keeps a hash of its keys. It also refuses deep
-// nesting, because writing a value out recurses once per level.
+// the event loop for seconds; here each open object has a writer that keeps a hash of its keys. It also
+// refuses deep nesting, because writing a value out recurses once per level.
 class DocumentBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -84,14 +84,8 @@ public:
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
-    // A repeated key keeps its first place and takes the later value.
     bool key(string_t &key) {
-        Level &level = m_open.back();
-        auto &members = level.container->get_ref<Json::object_t &>();
-        const auto [found, added] = level.keyPositions.try_emplace(key, members.size());
-        if (added)
-            members.emplace_back(std::move(key), nullptr);
-        m_nextMember = &std::next(members.begin(), qsizetype(found->second))->second;
+        m_nextMember = &m_open.back().members->member(std::move(key));
         return true;
     }
 
@@ -100,7 +94,7 @@ public:
 private:
     struct Level {
         Json *container;
-        std::unordered_map<string_t, std::size_t> keyPositions;
+        std::optional<JsonObjectWriter> members; // none for a list
     };
 
     // Puts `value` where the text has it: the root, the member after the last key, or the end of the open
@@ -125,7 +119,10 @@ private:
     bool open(Json container) {
         if (m_open.size() == kMaxDepth)
             return false;
-        m_open.push_back({place(std::move(container)), {}});
+        Json *placed = place(std::move(container));
+        m_open.push_back({placed, {}});
+        if (placed->is_object())
+            m_open.back().members.emplace(*placed);
         return true;
     }
     bool close() {
@@ -139,6 +136,18 @@ private:
 };
 
 } // namespace
+
+JsonObjectWriter::JsonObjectWriter(Json &object) {
+    object = Json::object();
+    m_members = &object.get_ref<Json::object_t &>();
+}
+
+Json &JsonObjectWriter::member(std::string key) {
+    const auto [found, added] = m_positions.try_emplace(key, m_members->size());
+    if (added)
+        m_members->emplace_back(std::move(key), nullptr);
+    return std::next(m_members->begin(), qsizetype(found->second))->second;
+}
 
 JsonDecodeError::JsonDecodeError(const std::string &key)
     : std::runtime_error("JSON value of the wrong type under \"" + key + "\"") {}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 namespace transfer {
 // UTF-8 text as it is. QString::fromStdString drops a leading U+FEFF, which in a JSON text is a character
@@ -31,6 +32,21 @@ namespace transfer {
 
 // Every JSON document of the engine keeps its keys in the order they were written or read.
 using Json = nlohmann::ordered_json;
+
+// Sets the members of one JSON object in constant time per key: ordered_json's own lookup searches the keys
+// one by one, so an object of n keys written through it costs n² steps (an offer of 10,000 files, seconds).
+// A repeated key keeps its first place and takes the later value. The object must outlive the writer.
+class JsonObjectWriter {
+public:
+    // Makes `object` an empty object.
+    explicit JsonObjectWriter(Json &object);
+    // The member under `key`, added as null when it is new; valid until the next call.
+    Json &member(std::string key);
+
+private:
+    Json::object_t *m_members;
+    std::unordered_map<std::string, std::size_t> m_positions;
+};
 
 // Thrown by the strict readers when a present, non-null value has the wrong JSON type. Whole-document
 // decoders catch it and give no value.

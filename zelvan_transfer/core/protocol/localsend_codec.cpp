@@ -86,7 +86,8 @@ std::optional<PeerDevice> decodeAnnouncement(const Json &object, const QString &
 }
 
 Json encodePrepareUploadRequest(const PeerDevice &self, const QList<TransferFileMeta> &items) {
-    Json files = Json::object();
+    Json files;
+    JsonObjectWriter fileMembers(files);
     for (const TransferFileMeta &item : items) {
         Json file{
             {"id", item.id()},
@@ -98,7 +99,7 @@ Json encodePrepareUploadRequest(const PeerDevice &self, const QList<TransferFile
             file["sha256"] = *item.sha256();
         if (item.preview())
             file["preview"] = *item.preview();
-        files[item.id().toStdString()] = std::move(file);
+        fileMembers.member(item.id().toStdString()) = std::move(file);
     }
     return Json{{"info", encodeDeviceInfo(self)}, {"files", std::move(files)}};
 }
@@ -128,14 +129,16 @@ std::optional<PrepareUploadRequest> decodePrepareUploadRequest(const Json &body,
 
 Json encodePrepareUploadResponse(const QString &sessionId, const OrderedMap<QString> &tokens,
                                  const OrderedMap<qint64> &resumeOffsets) {
-    Json files = Json::object();
+    Json files;
+    JsonObjectWriter fileMembers(files);
     for (const auto &[id, token] : tokens)
-        files[id.toStdString()] = token;
+        fileMembers.member(id.toStdString()) = token;
     Json response{{"sessionId", sessionId}, {"files", std::move(files)}};
     if (!resumeOffsets.isEmpty()) {
-        Json offsets = Json::object();
+        Json offsets;
+        JsonObjectWriter offsetMembers(offsets);
         for (const auto &[id, offset] : resumeOffsets)
-            offsets[id.toStdString()] = offset;
+            offsetMembers.member(id.toStdString()) = offset;
         response["resumeOffsets"] = std::move(offsets);
     }
     return response;

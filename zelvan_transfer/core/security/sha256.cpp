@@ -10,9 +10,21 @@ void Sha256::ContextFree::operator()(evp_md_ctx_st *context) const {
     EVP_MD_CTX_free(context);
 }
 
+namespace {
+
+// Fetched once: handing EVP_sha256() to every new context makes OpenSSL look the algorithm up again under
+// a lock, which costs more than hashing a short key and stalls the threads that hash many small files.
+const EVP_MD *sha256Algorithm() {
+    static EVP_MD *const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return algorithm;
+}
+
+} // namespace
+
 Sha256::Sha256()
     : m_context(EVP_MD_CTX_new()) {
-    if (!m_context || EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) != 1)
+    if (!m_context || !sha256Algorithm() ||
+        EVP_DigestInit_ex(m_context.get(), sha256Algorithm(), nullptr) != 1)
         throw std::runtime_error("SHA-256 is not available");
 }
 

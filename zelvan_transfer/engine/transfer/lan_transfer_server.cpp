@@ -44,6 +44,10 @@ std::optional<QString> presentedFingerprint(const HttpRequest &request) {
     return TlsIdentity::fingerprintOfX509(request.peerCertificate);
 }
 
+bool isSettled(FileTransferState state) {
+    return state == FileTransferState::completed || state == FileTransferState::skipped;
+}
+
 // Runs a callback of the application; what it throws is its own business and must not break a transfer.
 template <class Callback, class... Args>
 void notify(const Callback &callback, const Args &...args) {
@@ -276,7 +280,9 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
     idleTimer->setSingleShot(true);
     connect(idleTimer, &QTimer::timeout, this, [this, id = session.sessionId()] { endIdleSession(id); });
     idleTimer->start(m_sessionLimits.idleTimeout);
-    m_sessions.insert(session.sessionId(), IncomingSession{session, tokens, {}, idleTimer});
+    const auto itemsLeft =
+        std::count_if(items.begin(), items.end(), [](const auto &entry) { return !entry.second.isText(); });
+    m_sessions.insert(session.sessionId(), IncomingSession{session, tokens, {}, idleTimer, 0, itemsLeft});
     m_sessionOrder.append(session.sessionId());
     report(session);
     exchange->respond(HttpResponse::json(HttpStatus::ok,
@@ -409,6 +415,7 @@ void LanTransferServer::updateFileProgress(const QString &sessionId, const QStri
     const FileTransferProgress *entry = incoming ? incoming->session.progressByFile().find(fileId) : nullptr;
     if (!entry)
         return;
+    incoming->itemsLeft += qsizetype(isSettled(entry->state())) - qsizetype(isSettled(state));
     OrderedMap<FileTransferProgress> progress = incoming->session.progressByFile();
     progress.insert(fileId, entry->copyWith({.transferredBytes = transferred,
                                              .state = state,
@@ -425,12 +432,7 @@ void LanTransferServer::completeSessionIfDone(const QString &sessionId) {
     // A cancelled session stays cancelled, even when its last upload slipped through.
     if (!incoming || incoming->session.status() == TransferStatus::cancelled)
         return;
-    const auto &progress = incoming->session.progressByFile();
-    const bool allDone = std::all_of(progress.begin(), progress.end(), [](const auto &entry) {
-        return entry.second.state() == FileTransferState::completed ||
-               entry.second.state() == FileTransferState::skipped;
-    });
-    if (!allDone)
+    if (incoming->itemsLeft > 0)
         return;
     store(incoming->session.copyWith(
         {.status = TransferStatus::completed, .finishedAt = QDateTime::currentDateTime()}));

@@ -113,6 +113,8 @@ private:
         // Runs while no upload of the session does; ends the session when it fires. A child of the server.
         QPointer<QTimer> idleTimer;
         int runningUploads = 0;
+        // Items neither completed nor skipped: the session is complete when none is left.
+        qsizetype itemsLeft = 0;
     };
 
     void handleInfo(HttpExchange *exchange);
