@@ -58,6 +58,7 @@ private Q_SLOTS:
         QTest::newRow("large pieces only") << QList<int>{300'000, 700'000, 1'048'576, 65'536};
         QTest::newRow("small pieces only") << QList<int>{1, 16'384, 65'535, 4'000, 50'000};
         QTest::newRow("small between large") << QList<int>{70'000, 10, 200'000, 3, 3, 1'500'000, 65'536, 1};
+        QTest::newRow("a small file, stored without the I/O thread") << QList<int>{1, 16'384, 4'000};
     }
     void keptAndCopiedPiecesStayInOrder() {
         QFETCH(QList<int>, sizes);
@@ -121,6 +122,10 @@ private Q_SLOTS:
         full.write(QByteArray(2 * 1024 * 1024, 'x'));
         QTRY_COMPARE(failed.count(), 1);
         QVERIFY(waitFor(full, false).has_value());
+        AsyncFileWriter small(u"/dev/full"_qs, AsyncFileWriter::Mode::Append, AsyncFileWriter::Hashing::on);
+        small.write("x");
+        QVERIFY(waitFor(small, false).has_value());
+        QCOMPARE(small.sha256Hex(), QString());
     }
 
     // A writer on a thread of its own (a receiver on its own loop) whose loop ends while its writes, hashes

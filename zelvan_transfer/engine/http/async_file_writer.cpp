@@ -18,6 +18,10 @@ constexpr qsizetype kBatch = 1024 * 1024;
 // Pieces from this size on are kept in the block they came in; smaller ones are copied together, so a
 // batch is written in a few large writes.
 constexpr qsizetype kKeepFrom = 64 * 1024;
+// A file finished before any of it went to the I/O thread, and no larger than this, is written, hashed and
+// closed on the event loop: that takes less time than the hand-overs to two threads and back would, and a
+// folder of small files is stored at the pace of the loop instead of at that of four thread wake-ups each.
+constexpr qint64 kFinishInlineUpTo = 64 * 1024;
 } // namespace
 
 // Touched on the I/O thread only, after construction; `dropQueued` is the one flag the loop sets.
@@ -39,16 +43,23 @@ AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, Hashing hashing
     if (!m_state->file.open(openMode))
         throw std::runtime_error("cannot open " + path.toStdString() + ": " +
                                  m_state->file.errorString().toStdString());
-    m_state->file.moveToThread(nullptr);
-    // Opened here so that failures show at once; from now on only the I/O thread touches the file.
-    IoThread::instance().post([state = m_state] { state->file.moveToThread(QThread::currentThread()); });
 }
 
 AsyncFileWriter::~AsyncFileWriter() {
     if (m_closing)
         return;
     flushBatch();
+    handOver();
     IoThread::instance().post([state = m_state] { state->file.close(); });
+}
+
+void AsyncFileWriter::handOver() {
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    // Opened on the loop so that failures show at once; from now on only the I/O thread touches the file.
+    m_state->file.moveToThread(nullptr);
+    IoThread::instance().post([state = m_state] { state->file.moveToThread(QThread::currentThread()); });
 }
 
 bool AsyncFileWriter::isFull() const {
@@ -94,6 +105,7 @@ void AsyncFileWriter::flushBatch() {
     sealCopies();
     if (m_batch.isEmpty())
         return;
+    handOver();
     const auto batch = std::exchange(m_batch, {});
     const qint64 size = std::exchange(m_batchBytes, 0);
     const LoopRoute loop = currentLoop();
@@ -148,8 +160,11 @@ void AsyncFileWriter::abort(Done done) {
 void AsyncFileWriter::close(bool dropQueued, Done done) {
     if (m_closing)
         throw std::logic_error("the file writer is already closing");
+    if (!m_handedOver && (dropQueued || m_batchBytes <= kFinishInlineUpTo))
+        return closeHere(dropQueued, std::move(done));
     if (!dropQueued)
         flushBatch();
+    handOver();
     m_closing = true;
     if (dropQueued)
         m_state->dropQueued = true;
@@ -190,6 +205,33 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
             });
         });
     }
+}
+
+void AsyncFileWriter::closeHere(bool dropQueued, Done done) {
+    m_closing = true;
+    sealCopies();
+    const auto batch = std::exchange(m_batch, {});
+    m_batchBytes = 0;
+    m_pending = 0;
+    State &state = *m_state;
+    if (!dropQueued) {
+        for (const auto &[block, bytes] : batch) {
+            if (state.hash)
+                state.hash->update(bytes);
+            if (state.error.isEmpty() && state.file.write(bytes.data(), bytes.size()) != bytes.size())
+                state.error = state.file.errorString();
+        }
+        if (state.error.isEmpty() && !state.file.flush())
+            state.error = state.file.errorString();
+    }
+    state.file.close();
+    std::optional<QString> error;
+    if (!state.error.isEmpty())
+        error = state.error;
+    if (state.hash && !dropQueued && !error)
+        m_sha256Hex = state.hash->finishHex();
+    // Reported on a later turn of the loop, as the writes on the I/O thread are.
+    postToLoop(currentLoop(), this, [done = std::move(done), error] { done(error); });
 }
 
 } // namespace transfer

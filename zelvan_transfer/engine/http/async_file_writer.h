@@ -53,6 +53,10 @@ Q_SIGNALS:
 private:
     struct State;
     void close(bool dropQueued, Done done);
+    // Writes what is queued (unless dropped) and closes the file on the loop; the I/O thread never had it.
+    void closeHere(bool dropQueued, Done done);
+    // Gives the file to the I/O thread, once, before the first task that touches it there.
+    void handOver();
     void sealCopies();
     void flushBatch();
     void onWritten(qint64 bytes, const QString &error);
@@ -67,6 +71,7 @@ private:
     bool m_wasFull = false;
     bool m_failed = false;
     bool m_closing = false;
+    bool m_handedOver = false;
 };
 
 } // namespace transfer
