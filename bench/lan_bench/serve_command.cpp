@@ -38,14 +38,9 @@ const char *stateName(FileTransferState state) {
     return "?";
 }
 
-// A line that a reader waits for goes out at once; the lines of single files, which carry their own time,
-// wait in the buffer: a write per received file would cost the receiver more than storing the file.
-enum class Flush { now, later };
-
-void printLine(const Json &line, Flush flush = Flush::now) {
+void printLine(const Json &line) {
     std::printf("%s\n", serializeJson(line).constData());
-    if (flush == Flush::now)
-        std::fflush(stdout);
+    std::fflush(stdout);
 }
 
 Json fileLine(const FileTransferProgress &progress) {
@@ -95,16 +90,14 @@ void SessionPrinter::print(const TransferSession &session) {
         seen.printed.resize(std::size_t(seen.fileIds.size()));
     }
     const Json files = changedFiles(session, seen, grew || isTerminal(session.status()));
-    const bool statusChanged = seen.status != session.status();
-    if (files.empty() && !statusChanged)
+    if (files.empty() && seen.status == session.status())
         return;
     seen.status = session.status();
     printLine(Json{{"id", session.sessionId()},
                    {"status", statusName(session.status())},
                    {"speedBytesPerSec", session.speedBytesPerSec()},
                    {"seconds", double(seen.clock.nsecsElapsed()) / 1e9},
-                   {"files", files}},
-              statusChanged ? Flush::now : Flush::later);
+                   {"files", files}});
 }
 
 Json SessionPrinter::changedFiles(const TransferSession &session, Seen &seen, bool whole) {
