@@ -160,7 +160,7 @@ QCoro::Task<> TransferCoordinator::start() {
     } catch (const std::exception &error) {
         if (!alive)
             co_return;
-        m_startError = QString::fromUtf8(error.what());
+        m_startError = ReportedFailure{QString::fromUtf8(error.what()), transfer::failureKindOf(error)};
         qDebug() << "transfer start failed:" << error.what();
     }
     if (alive)

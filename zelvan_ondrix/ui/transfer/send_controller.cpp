@@ -86,13 +86,7 @@ QString SendController::outcomeText(const TransferSession &session) {
     const AppLocalizations &texts = UiLanguage::texts();
     if (session.status() == transfer::TransferStatus::completed)
         return texts.choose(u"Sent"_qs, u"发送完成"_qs);
-    std::optional<QString> error = session.errorMessage();
-    for (const auto &[id, progress] : session.progressByFile()) {
-        if (error)
-            break;
-        error = progress.errorMessage();
-    }
-    return humanTransferError(texts, error.value_or(transferStatusName(session.status())));
+    return humanTransferError(texts, reportedFailure(session).orText(transferStatusName(session.status())));
 }
 
 void SendController::toggleMultiSelect() {
@@ -196,14 +190,18 @@ void SendController::finishBatch(const transfer::MultiTargetSendBatch &batch) {
         Q_EMIT toast(texts.choose(u"Parallel send cancelled"_qs, u"并行发送已取消"_qs));
         return;
     case MultiTargetSendStatus::rejected:
-        Q_EMIT toast(humanTransferError(texts, std::optional<QString>(u"rejected"_qs)));
+        Q_EMIT toast(humanTransferError(texts, TransferErrorKind::rejected));
         return;
     default:
         break;
     }
-    std::optional<QString> firstError;
-    if (!batch.errorsByTarget().isEmpty())
-        firstError = batch.errorsByTarget().begin()->second;
+    // A failed target's session carries the error's text and kind.
+    ReportedFailure firstError;
+    if (!batch.errorsByTarget().isEmpty()) {
+        const auto &[key, text] = *batch.errorsByTarget().begin();
+        const transfer::TransferSession *session = batch.sessionsByTarget().find(key);
+        firstError = session ? reportedFailure(*session) : ReportedFailure{text};
+    }
     Q_EMIT toast(humanTransferError(texts, firstError));
 }
 
