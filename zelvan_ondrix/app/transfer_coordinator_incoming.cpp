@@ -1,6 +1,7 @@
 // The coordinator's incoming side: decisions on incoming requests, the sessions of both directions, the
 // history and the receive-outcome notice.
 
+#include "zelvan_ondrix/app/app_log.h"
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/local_ids.h"
 #include "zelvan_ondrix/app/peer_list.h"
@@ -206,7 +207,7 @@ void TransferCoordinator::cancelSession(const QString &sessionId) {
         try {
             token->cancel();
         } catch (const std::exception &error) {
-            qDebug() << "cancelling" << sessionId << "failed:" << error.what();
+            qCDebug(lcOndrixApp) << "cancelling" << sessionId << "failed:" << error.what();
         }
     }
     if (m_server)

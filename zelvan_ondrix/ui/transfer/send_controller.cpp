@@ -1,8 +1,10 @@
 #include "zelvan_ondrix/ui/transfer/send_controller.h"
 
+#include "zelvan/core/error_text.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
+#include "zelvan_ondrix/ui/common/screens_log.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 namespace ondrix::ui {
@@ -70,6 +72,7 @@ QCoro::Task<> SendController::sendTask(PeerDevice peer, std::optional<QString> p
     } catch (const transfer::TransferAuthException &) {
         pinWanted = true;
     } catch (...) {
+        qCDebug(lcUi) << "sending failed:" << zelvanErrorText(std::current_exception());
         message = humanTransferError(texts, std::current_exception());
     }
     if (!self)
@@ -144,6 +147,7 @@ QCoro::Task<> SendController::sendSelectedTask(QList<PeerDevice> peers) {
     try {
         batch = co_await m_coordinator->sendStagedToPeers(peers);
     } catch (...) {
+        qCDebug(lcUi) << "sending to several devices failed:" << zelvanErrorText(std::current_exception());
         failure = humanTransferError(UiLanguage::texts(), std::current_exception());
     }
     if (!self)
