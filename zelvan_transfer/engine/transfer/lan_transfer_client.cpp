@@ -145,6 +145,7 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
     const std::shared_ptr<HashBatch> results = co_await hashed;
     for (const qsizetype index : jobs) {
         const TransferFileMeta &item = items.at(index);
+        // Only the system's words say why the file could not be read.
         if (!results->hashes.at(index))
             throw TransferStateError(FailureKind::unknown, u"cannot read "_qs + item.fileName() + u": "_qs +
                                                                results->errors.at(index));
