@@ -25,6 +25,8 @@ PartFileReceiver::PartFileReceiver(Target target, QObject *parent)
 }
 
 PartFileReceiver::~PartFileReceiver() {
+    if (!m_ended)
+        qCDebug(lcHttp) << "receiving" << m_target.partPath << "dropped before it ended";
     if (m_placed || !m_target.removePartWhenDropped)
         return; // the writer, a child, writes out what is queued and closes the file as it goes
     if (m_writer && !m_closing)
