@@ -329,6 +329,9 @@ private Q_SLOTS:
                                             "POST /stream HTTP/1.1\r\nContent-Length: 100\r\n\r\n0123456789")
                                      << true;
         QTest::newRow("idle keep-alive") << QByteArray("GET /echo-query HTTP/1.1\r\n\r\n") << false;
+        // Answered at once, so the rest of the body is only read to be thrown away.
+        QTest::newRow("body stalls after an early answer")
+            << QByteArray("POST /early HTTP/1.1\r\nContent-Length: 100\r\n\r\n0123456789") << false;
     }
     void silentPeersAreDropped() {
         QFETCH(QByteArray, bytes);
