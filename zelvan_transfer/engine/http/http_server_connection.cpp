@@ -65,8 +65,10 @@ HttpServerConnection::HttpServerConnection(QTcpSocket *socket, HttpServer *serve
     connect(m_socket, &QIODevice::readyRead, this, &HttpServerConnection::pump);
     socket_flow::onBytesWritten(m_socket, this, &HttpServerConnection::writeMore);
     const auto socketGone = [this] {
-        // Once the answer is out and the connection closing, the peer hanging up is how it ends.
-        fail(m_link == Link::closing ? QString() : m_socket->errorString());
+        // The peer hanging up is how a connection ends between requests, or once it is closing anyway.
+        const bool betweenRequests = m_cycle->reading == Reading::header &&
+                                     m_cycle->headerBudget == m_limits.headerBytes && m_inPos == m_in.size();
+        fail(m_link == Link::closing || betweenRequests ? QString() : m_socket->errorString());
     };
     connect(m_socket, &QAbstractSocket::disconnected, this, socketGone);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, socketGone);
@@ -271,7 +273,7 @@ void HttpServerConnection::runHandlerCode(Code code) {
     try {
         code(*exchange);
     } catch (...) {
-        qCDebug(lcHttp) << "the handler of" << exchange->request().method << exchange->request().path
+        qCDebug(lcHttp) << "the handler of" << (exchange ? exchange->request().path : QByteArray())
                         << "failed:" << currentExceptionText();
         if (exchange)
             exchange->respond(HttpResponse::empty(HttpStatus::internalServerError));
