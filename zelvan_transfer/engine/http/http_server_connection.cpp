@@ -417,7 +417,7 @@ void HttpServerConnection::armDeadline() {
 }
 
 // The one way a connection ends early: a pending exchange hears that its connection is lost, the socket is
-// dropped, and why is logged (the end of a connection that was closing anyway needs no reason).
+// dropped, and why is logged (a peer hanging up between requests or while closing needs no reason).
 void HttpServerConnection::fail(const QString &why) {
     if (m_link == Link::closed)
         return;
