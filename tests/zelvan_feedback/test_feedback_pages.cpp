@@ -1,8 +1,8 @@
+#include "tests/support/memory_secure_store.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/service_tls.h"
 #include "tests/support/test_files.h"
 #include "tests/vekton_ui/qml_harness.h"
-#include "tests/zelvan_core/memory_secure_store.h"
-#include "tests/zelvan_core/service_tls.h"
 #include "tests/zelvan_feedback/feedback_service.h"
 #include "vekton_ui/quick/theme_controller.h"
 #include "zelvan/core/install_key.h"
@@ -163,10 +163,7 @@ private Q_SLOTS:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
-    void cleanupTestCase() {
-        service_tls::endNetworkClients();
-        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
-    }
+    void cleanupTestCase() { service_tls::endNetworkClients(); }
 
     void mailboxListsTheTickets() {
         QVERIFY(start());

@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "tests/zelvan_ondrix_program/x_display.h"
 
 #include <QDir>
@@ -171,8 +172,7 @@ QByteArray curl(const QStringList &arguments, int milliseconds = 60000) {
 }
 
 QByteArray historyText(const QString &home) {
-    QFile file(home + u"/.zelvan-ondrix/history.json"_qs);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test_files::read(home + u"/.zelvan-ondrix/history.json"_qs);
 }
 
 QString screenshotPath(const QString &name) {

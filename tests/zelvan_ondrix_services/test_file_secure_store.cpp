@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan/storage/atomic_text_writer.h"
 #include "zelvan_ondrix/services/file_secure_store.h"
@@ -21,15 +22,9 @@ struct Fixture {
         std::make_shared<transfer::UserDataProtection>(dir.filePath(u"keys"_qs));
     FileSecureStore store{dir.filePath(u"data/secure"_qs), protection};
 
-    QByteArray onDisk(const QString &name) const {
-        QFile file(store.folder() + u'/' + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QByteArray onDisk(const QString &name) const { return test_files::read(store.folder() + u'/' + name); }
     void putPlain(const QString &name, const QByteArray &content) const {
-        QDir().mkpath(store.folder());
-        QFile file(store.folder() + u'/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        test_files::write(store.folder() + u'/' + name, content);
     }
 };
 

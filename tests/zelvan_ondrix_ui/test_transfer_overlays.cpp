@@ -107,9 +107,8 @@ public:
             paths << folder() + u'/' + name;
         }
         waitForTask(sender.coordinator->addFilesFromPaths(paths));
-        const auto sending =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-        return QTest::qWaitFor([&] { return sending->finished(); }, 10000) && sending->value &&
+        const auto sending = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        return QTest::qWaitFor([&] { return sending->done; }, 10000) && sending->value &&
                sending->value->status() == TransferStatus::completed;
     }
 
@@ -158,8 +157,8 @@ private Q_SLOTS:
         QTRY_COMPARE(scene.probe().entries.filter(u"closed:"_qs), QStringList{u"closed:accept"_qs});
         QVERIFY(scene.probe().entries.contains(u"haptic:confirm"_qs));
         QVERIFY(receiver.coordinator->pendingRequests().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
-        QVERIFY(!sending->failure);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
+        QVERIFY(!sending->error);
         QCOMPARE(sending->value->status(), TransferStatus::completed);
     }
 
@@ -176,8 +175,7 @@ private Q_SLOTS:
             test_files::write(paths.last(), QByteArray(1024 * i, 'x'));
         }
         waitForTask(sender.coordinator->addFilesFromPaths(paths));
-        const auto sending =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        const auto sending = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
         QTRY_COMPARE_WITH_TIMEOUT(receiver.coordinator->pendingRequests().size(), 1, 10000);
 
         UiScene scene;
@@ -194,7 +192,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         scene.screenshot(u"incoming-sheet-eight-files"_qs);
         receiver.coordinator->respondToIncoming(receiver.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
     }
 
     void escClosesWithoutAnAnswerAndAnExpiredRequestClosesItsSheet() {
@@ -217,7 +215,7 @@ private Q_SLOTS:
         scene.call("openSheet", {QVariant::fromValue(receiver.coordinator.get()), requestId});
         QTRY_COMPARE_WITH_TIMEOUT(scene.probe().entries.filter(u"closed:"_qs).size(), 2, 10000);
         QVERIFY(receiver.coordinator->pendingRequests().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
     }
 
     void theSheetIsAnsweredFromTheKeyboard() {
@@ -243,7 +241,7 @@ private Q_SLOTS:
         QTest::keyClick(scene.window(), Qt::Key_Return);
         QTRY_COMPARE(scene.probe().entries.filter(u"closed:"_qs), QStringList{u"closed:decline"_qs});
         QVERIFY(scene.probe().entries.contains(u"haptic:warn"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
         QCOMPARE(sending->value->status(), TransferStatus::rejected);
     }
 

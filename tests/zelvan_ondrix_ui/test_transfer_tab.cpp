@@ -323,7 +323,7 @@ private Q_SLOTS:
         UiScene scene;
         QVERIFY(openTabWithPeers(scene, device, {&first, &second}, QSize(600, 1600)));
         device.coordinator->addTextItem(u"for both"_qs);
-        const auto sending = inBackground(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
+        const auto sending = startTask(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
         QTRY_COMPARE_WITH_TIMEOUT(first.coordinator->pendingRequests().size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(second.coordinator->pendingRequests().size(), 1, 10000);
         QTRY_COMPARE(scene.findAll(u"batchTargetCancel"_qs).size(), 2);
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(secondCancel);
         QVERIFY(secondCancel->hasActiveFocus());
         second.coordinator->respondToIncoming(second.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
         QCOMPARE(sending->value->status(), MultiTargetSendStatus::partialFailure);
     }
 

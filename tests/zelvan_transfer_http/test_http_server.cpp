@@ -1,5 +1,7 @@
-#include "http_test_support.h"
+#include "tests/support/http_client_call.h"
+#include "tests/support/raw_http_connection.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/tls_fixtures.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/http_server.h"
@@ -181,7 +183,7 @@ private Q_SLOTS:
     }
 
     void keepAliveServesPipelinedRequestsInOrder() {
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write("GET /echo-query?x=1 HTTP/1.1\r\nHost: a\r\n\r\n"
                    "POST /collect HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabc"
                    "GET /echo-query?x=2 HTTP/1.1\r\nHost: a\r\n\r\n");
@@ -215,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, statusLine);
         QFETCH(bool, aborted);
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write(bytes);
         QTRY_VERIFY(peer.isClosed());
         QVERIFY2(peer.received().startsWith(statusLine), peer.received().constData());
@@ -238,17 +240,17 @@ private Q_SLOTS:
         QFETCH(bool, tls);
         QFETCH(int, cut);
         if (tls)
-            startServer(serverTls());
+            startServer(tls_fixtures::serving(u"server"_qs));
         // Only the size may end it: the header comes slowly, piece by piece.
         m_server->setLimits({.headerBytes = 1024});
-        RawPeer peer(m_server->port(), tls);
+        RawHttpConnection peer(m_server->port(), tls);
         sendHeaderFlood(peer, "/echo-query", 64 * 1024, cut);
         QTRY_VERIFY(peer.isClosed());
         QVERIFY2(peer.received().startsWith("HTTP/1.1 431"), peer.received().left(40).constData());
     }
 
     void chunkedBodyAfterContinue() {
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write(
             "POST /stream HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n");
         QTRY_VERIFY(peer.received().startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
@@ -260,7 +262,7 @@ private Q_SLOTS:
     void lastChunkArrivingInSmallPieces() {
         // Beast reads the line of the last chunk again with every later call and asserts that it has five
         // bytes then: a trailer that starts one byte at a time must not trip it.
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         for (const QByteArray &piece :
              {QByteArray("POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"), QByteArray("0\r\n"),
               QByteArray("X"), QByteArray("-A: b\r\n\r\n")}) {
@@ -300,7 +302,7 @@ private Q_SLOTS:
     void earlyAnswerStopsTheBody() {
         QFETCH(qint64, size);
         QFETCH(bool, keptOpen);
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write("POST /early HTTP/1.1\r\nHost: a\r\nContent-Length: " + QByteArray::number(size) +
                    "\r\n\r\n");
         QTRY_VERIFY(peer.received().startsWith("HTTP/1.1 403"));
@@ -333,7 +335,7 @@ private Q_SLOTS:
     void silentPeersAreDropped() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, aborted);
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write(bytes);
         QTRY_VERIFY_WITH_TIMEOUT(peer.isClosed(), 10000);
         QCOMPARE(m_aborted, aborted);
@@ -395,8 +397,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<bool>("presentCertificate");
         QTest::addColumn<QByteArray>("seen");
-        const QString serverPin = Sha256::hexOf(certificate(u"server"_qs).toDer());
-        const QByteArray clientPrint = Sha256::hexOf(certificate(u"client"_qs).toDer()).toLatin1();
+        const QString serverPin = Sha256::hexOf(tls_fixtures::certificate(u"server"_qs).toDer());
+        const QByteArray clientPrint =
+            Sha256::hexOf(tls_fixtures::certificate(u"client"_qs).toDer()).toLatin1();
         QTest::newRow("pinned, client certificate") << serverPin.toUpper() << true << clientPrint;
         QTest::newRow("pinned, no client certificate") << serverPin << false << QByteArray("none");
         QTest::newRow("no pin") << QString() << false << QByteArray("none");
@@ -406,11 +409,11 @@ private Q_SLOTS:
         QFETCH(QString, pin);
         QFETCH(bool, presentCertificate);
         QFETCH(QByteArray, seen);
-        startServer(serverTls());
+        startServer(tls_fixtures::serving(u"server"_qs));
         HttpClientOptions options{.tls = true, .pinnedFingerprint = pin};
         if (presentCertificate) {
-            options.localCertificate = certificate(u"client"_qs);
-            options.localKey = key(u"client"_qs);
+            options.localCertificate = tls_fixtures::certificate(u"client"_qs);
+            options.localKey = tls_fixtures::key(u"client"_qs);
         }
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), options);
         const auto outcome = fetch(client, request("GET", "/cert"));

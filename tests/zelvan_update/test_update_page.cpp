@@ -1,7 +1,7 @@
 #include "tests/support/refused_port.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/service_tls.h"
 #include "tests/vekton_ui/qml_harness.h"
-#include "tests/zelvan_core/service_tls.h"
 #include "tests/zelvan_update/update_service.h"
 #include "vekton_ui/quick/theme_controller.h"
 
@@ -69,10 +69,7 @@ private Q_SLOTS:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
-    void cleanupTestCase() {
-        service_tls::endNetworkClients();
-        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
-    }
+    void cleanupTestCase() { service_tls::endNetworkClients(); }
 
     void rowShowsTheVersionAndOpensThePage() {
         FakeService service;

@@ -11,8 +11,8 @@
 #include <optional>
 
 // A stand-in for the maker's service on 127.0.0.1: answers each request with the reply queued or routed to
-// its path, else with the scripted reply, and records what it was sent. HTTP/1.1, plain or over TLS, one request per
-// connection.
+// its path, else with the scripted reply, and records what it was sent. HTTP/1.1, plain or over TLS, one
+// request per connection.
 class FakeService {
 public:
     enum class Stall { none, beforeHead, afterHead };
