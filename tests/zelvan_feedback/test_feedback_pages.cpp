@@ -1,5 +1,6 @@
 #include "tests/support/memory_secure_store.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/service_bridge.h"
 #include "tests/support/service_tls.h"
 #include "tests/support/test_files.h"
 #include "tests/vekton_ui/qml_harness.h"
@@ -33,14 +34,6 @@ public:
 
 // What the scenes read as Service.config.
 ZelvanFeedbackConfig currentConfig;
-
-class ServiceBridge : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QVariant config READ config CONSTANT)
-
-public:
-    QVariant config() const { return QVariant::fromValue(currentConfig); }
-};
 
 const QString imports = u"import Zelvan.Feedback\nimport Test\n"_qs;
 
@@ -147,8 +140,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        qmlRegisterSingletonType<ServiceBridge>("Test", 1, 0, "Service",
-                                                [](QQmlEngine *, QJSEngine *) { return new ServiceBridge; });
+        ServiceBridge::registerInQml([] { return QVariant::fromValue(currentConfig); });
         QFile::copy(feedback_service::fixturePath("screenshot.png"), picture(u"screen one.png"_qs));
         QFile::copy(feedback_service::fixturePath("screenshot.png"), picture(u"screen two.png"_qs));
         test_files::write(picture(u"empty.png"_qs), {});

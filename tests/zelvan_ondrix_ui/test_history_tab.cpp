@@ -137,14 +137,7 @@ private Q_SLOTS:
               record(u"z"_qs, u"notes.bin"_qs, {u"/nowhere/notes.bin"_qs})});
         QCOMPARE(rows().size(), 3);
         // A divider between each two rows, none above the first.
-        const auto dividers = [&] {
-            QList<double> tops;
-            for (QQuickItem *line : harness->findAll(u"vekGroupDivider"_qs))
-                if (line->isVisible())
-                    tops << line->y();
-            std::sort(tops.begin(), tops.end());
-            return tops;
-        };
+        const auto dividers = [&] { return harness->visibleTops(u"vekGroupDivider"_qs); };
         QTRY_COMPARE(dividers().size(), 2);
         QTRY_VERIFY(dividers().first() > 0);
         const auto row = [&](int index, const char *property) {

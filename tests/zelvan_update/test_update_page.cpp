@@ -1,5 +1,6 @@
 #include "tests/support/refused_port.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/service_bridge.h"
 #include "tests/support/service_tls.h"
 #include "tests/vekton_ui/qml_harness.h"
 #include "tests/zelvan_update/update_service.h"
@@ -17,14 +18,6 @@ namespace {
 
 // What the scenes read as Service.config: the update configuration of the current test.
 ZelvanUpdateConfig currentConfig;
-
-class ServiceBridge : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QVariant config READ config CONSTANT)
-
-public:
-    QVariant config() const { return QVariant::fromValue(currentConfig); }
-};
 
 const QString imports = u"import Zelvan.Update\nimport Test\n"_qs;
 
@@ -58,8 +51,7 @@ class TestUpdatePage : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        qmlRegisterSingletonType<ServiceBridge>("Test", 1, 0, "Service",
-                                                [](QQmlEngine *, QJSEngine *) { return new ServiceBridge; });
+        ServiceBridge::registerInQml([] { return QVariant::fromValue(currentConfig); });
     }
 
     void cleanup() {
