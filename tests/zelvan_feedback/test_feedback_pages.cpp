@@ -1,4 +1,5 @@
 #include "tests/support/memory_secure_store.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/service_bridge.h"
 #include "tests/support/service_tls.h"
@@ -45,10 +46,6 @@ const QString settingsRow = uR"(
 
 QString dumped(const Json &json) {
     return QString::fromStdString(json.dump());
-}
-
-bool shown(QQuickItem *item) {
-    return item && item->isVisible();
 }
 
 QString text(QQuickItem *item) {

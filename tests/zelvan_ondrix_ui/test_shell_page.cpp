@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/shell/shell_view_model.h"
 
@@ -20,11 +21,6 @@ namespace {
 const QString shellScene = uR"(
     ShellPage { anchors.fill: parent }
 )"_qs;
-
-bool shown(UiScene &scene, const QString &name) {
-    QQuickItem *item = scene.find(name);
-    return item && item->isVisible();
-}
 
 QObject *shellOf(UiScene &scene) {
     return scene.find(u"shellPage"_qs)->property("shell").value<QObject *>();

@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/common/display_timer.h"
 
@@ -30,11 +31,6 @@ const QString page = uR"(
         }
     }
 )"_qs;
-
-QString textOf(UiScene &scene, const QString &name) {
-    QQuickItem *item = scene.find(name);
-    return item ? item->property("text").toString() : QString();
-}
 
 // The display timers on a clock the test moves: `advance` fires every timer that has come due.
 class FakeTimers {

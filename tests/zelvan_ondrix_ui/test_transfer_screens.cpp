@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 
 #include <QApplication>
@@ -51,10 +52,6 @@ TransferSession runningSession(const QString &id, TransferDirection direction, c
                             .startedAt = QDateTime::currentDateTimeUtc(),
                             .speedBytesPerSec = 6.5 * 1024 * 1024,
                             .etaSeconds = 5});
-}
-
-QString textOf(QQuickItem *item) {
-    return item ? item->property("text").toString() : QString();
 }
 
 } // namespace

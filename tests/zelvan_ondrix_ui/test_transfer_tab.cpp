@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/qr_code_item.h"
@@ -24,19 +25,6 @@ const QString tabScene = uR"(
         openWebDrop: function() { probe.record("webDrop") }
     }
 )"_qs;
-
-QString textOf(QQuickItem *item) {
-    return item ? item->property("text").toString() : QString();
-}
-
-bool shown(UiScene &scene, const QString &name) {
-    QQuickItem *item = scene.find(name);
-    return item && item->isVisible();
-}
-
-QString toastText(UiScene &scene) {
-    return textOf(scene.find(u"vekToastText"_qs));
-}
 
 // Types `text` into the open prompt's first field and confirms it.
 void answerPrompt(UiScene &scene, const QString &text) {

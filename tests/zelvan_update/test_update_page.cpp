@@ -1,3 +1,4 @@
+#include "tests/support/quick_items.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/service_bridge.h"
@@ -30,10 +31,6 @@ const QString settingsRow = uR"(
 
 QString text(QQuickItem *item) {
     return item ? item->property("text").toString() : u"<missing>"_qs;
-}
-
-bool shown(QQuickItem *item) {
-    return item && item->isVisible();
 }
 
 QString stageOf(const QmlHarness &harness) {
