@@ -1,6 +1,7 @@
 #include "screen_scene.h"
 #include "tab_fixture.h"
-#include "tests/zelvan_ondrix_platform/session_fixture.h"
+#include "tests/support/one_file_session.h"
+#include "tests/support/test_files.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/file_type_icon.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
@@ -194,10 +195,8 @@ private Q_SLOTS:
         QFETCH(QString, done);
         QTemporaryDir folder;
         const QStringList saved{folder.filePath(u"first.jpg"_qs), folder.filePath(u"second.jpg"_qs)};
-        for (const QString &path : saved) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        for (const QString &path : saved)
+            test_files::write(path, {});
         show({record(u"f"_qs, u"first.jpg"_qs, saved)});
         QCOMPARE(openSheet(0), (QStringList{u"Open file"_qs, u"Show in folder"_qs}));
         choose(choice);
@@ -234,10 +233,7 @@ private Q_SLOTS:
         QFETCH(QStringList, done);
         QTemporaryDir folder;
         const QString script = folder.filePath(u"setup.sh"_qs);
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n");
-        file.close();
+        test_files::write(script, "#!/bin/sh\n");
         show({record(u"s"_qs, u"setup.sh"_qs, {script})});
         openSheet(0);
         choose(0);

@@ -1,6 +1,7 @@
 #include "tests/support/http_client_call.h"
 #include "tests/support/raw_http_connection.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/test_files.h"
 #include "tests/support/tls_fixtures.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
@@ -359,10 +360,7 @@ private Q_SLOTS:
         QFETCH(qint64, from);
         QFETCH(qint64, length);
         const QByteArray content = pattern(3 * 1024 * 1024 + 7);
-        QFile file(m_dir.filePath(u"download.bin"_qs));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        test_files::write(m_dir.filePath(u"download.bin"_qs), content);
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
         const auto outcome = fetch(client, request("GET", "/file" + query));
         QCOMPARE(outcome->status(), 200);
@@ -372,10 +370,7 @@ private Q_SLOTS:
     // A file cut short while it is sent ends the answer with a broken connection, not a wait or a
     // complete-looking answer.
     void fileCutShortWhileSentBreaksTheAnswer() {
-        QFile file(m_dir.filePath(u"download.bin"_qs));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(pattern(8 * 1024 * 1024));
-        file.close();
+        test_files::write(m_dir.filePath(u"download.bin"_qs), pattern(8 * 1024 * 1024));
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
         const auto outcome = fetch(client, request("GET", "/file?cutTo=100"));
         QVERIFY(outcome->error);
