@@ -59,6 +59,11 @@ QStringList QmlHarness::takeWarnings() {
     return taken;
 }
 
+void QmlHarness::verifyNoWarnings() {
+    const QStringList warnings = takeWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
 QmlHarness::QmlHarness()
     : m_engine(std::make_unique<QQmlEngine>()) {
     // Installed here rather than before the test run starts: the test library puts its own handler in

@@ -40,6 +40,8 @@ public:
     void drag(QQuickItem *item, QPointF from, QPointF distance) const;
     Probe &probe() { return m_probe; }
     static QStringList takeWarnings();
+    // Takes the warnings and fails the running test, naming them, when there are any. For cleanup().
+    static void verifyNoWarnings();
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;

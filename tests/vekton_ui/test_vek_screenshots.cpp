@@ -137,8 +137,7 @@ private Q_SLOTS:
     void cleanup() {
         VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void render_data() {

@@ -116,8 +116,7 @@ private Q_SLOTS:
         VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekMotion::setAnimationsDisabled(false);
         QFile::remove(file.path);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     // A palette swatch and a colour from the picker's sliders both become the controller's seed, and the

@@ -148,8 +148,7 @@ private Q_SLOTS:
         m_service.reset();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void cleanupTestCase() { service_tls::endNetworkClients(); }

@@ -14,10 +14,7 @@ class TestAgentSettingsLoader : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() {
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void aChangeOnThePageReachesTheFileAndThePage() {
         const AgentPageFixture documents(R"({"enabled":true,"tool":"kept","allowed_dirs":["/a","/b"]})");

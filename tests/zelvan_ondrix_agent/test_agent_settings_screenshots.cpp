@@ -17,8 +17,7 @@ class TestAgentSettingsScreenshots : public QObject {
 private Q_SLOTS:
     void cleanup() {
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void render_data() {

@@ -114,8 +114,7 @@ private Q_SLOTS:
         device.reset();
         HistoryTabModel::setFileActions({}, {});
         desktop.reset();
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void emptyHistoryShowsOnlyTheEmptyState() {

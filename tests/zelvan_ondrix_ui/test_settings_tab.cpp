@@ -124,7 +124,7 @@ private Q_SLOTS:
     void cleanup() {
         useLook(u"en"_qs, false);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(QmlHarness::takeWarnings(), QStringList());
+        QmlHarness::verifyNoWarnings();
     }
 
     void theNameIsTrimmedAndAnEmptyOneRefused() {

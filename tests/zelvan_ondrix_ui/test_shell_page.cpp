@@ -64,7 +64,7 @@ class TestShellPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     // A file and then a text from another device: each is answered through the incoming-request sheet, the
     // file ends in the completion overlay and the text in the received-text dialog.

@@ -122,7 +122,7 @@ class TestTransferOverlays : public QObject {
 private Q_SLOTS:
     void initTestCase() { useLook(u"en"_qs, false); }
 
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void theSheetAnswersTheRequestItShowsAndKeepsOpenOnATapOutside() {
         Device sender;

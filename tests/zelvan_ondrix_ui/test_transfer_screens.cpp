@@ -60,7 +60,7 @@ class TestTransferScreens : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void everyStateInEveryLook_data() {
         QTest::addColumn<QString>("language");

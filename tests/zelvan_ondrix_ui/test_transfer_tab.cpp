@@ -101,7 +101,7 @@ class TestTransferTab : public QObject {
 private Q_SLOTS:
     void initTestCase() { useLook(u"en"_qs, false); }
 
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void stagingShowsFiveRowsAndRemovesAndClears() {
         Device device;

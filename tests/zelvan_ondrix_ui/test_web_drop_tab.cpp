@@ -72,8 +72,7 @@ private Q_SLOTS:
         harness.reset();
         device.reset();
         desktop.reset();
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void selectionSummaryCountsTheStagedItems_data() {

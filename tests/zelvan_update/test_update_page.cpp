@@ -54,8 +54,7 @@ private Q_SLOTS:
     void cleanup() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void cleanupTestCase() { service_tls::endNetworkClients(); }
