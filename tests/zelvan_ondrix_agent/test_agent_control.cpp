@@ -108,10 +108,7 @@ private Q_SLOTS:
         waitForTask(control->setEnabled(true));
         QCOMPARE(test_files::read(control->file()), QByteArray(R"({"enabled":true})"));
         // Shared with another program, it is kept from other users like the rest of the user's secrets.
-        const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        QCOMPARE(QFile::permissions(control->file()) & everyone, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(test_files::permissions(control->file()), QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!QFileInfo::exists(control->file() + u".tmp"_qs));
     }
 

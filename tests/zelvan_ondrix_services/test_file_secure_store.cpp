@@ -12,10 +12,6 @@ using ondrix::FileSecureStore;
 
 namespace {
 
-constexpr auto permissionBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                QFile::ExeOther;
-
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<transfer::UserDataProtection> protection =
@@ -43,10 +39,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.protection->unseal(QByteArray::fromBase64(stored)), QByteArray("0123abcd"));
         QCOMPARE(waitForTask(fixture.store.read(u"zelvan_feedback_install_key"_qs)),
                  std::optional(u"0123abcd"_qs));
-        QCOMPARE(QFile::permissions(fixture.store.folder()) & permissionBits,
+        QCOMPARE(test_files::permissions(fixture.store.folder()),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(QFile::permissions(fixture.store.folder() + u"/zelvan_feedback_install_key"_qs) &
-                     permissionBits,
+        QCOMPARE(test_files::permissions(fixture.store.folder() + u"/zelvan_feedback_install_key"_qs),
                  QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!QFile::exists(fixture.store.folder() + u"/zelvan_feedback_install_key.tmp"_qs));
     }

@@ -22,13 +22,6 @@ void putFile(const QString &path, const QByteArray &content, QFile::Permissions 
     QVERIFY(file.setPermissions(permissions));
 }
 
-// Only the user's own permission bits: Qt also reports the ...User bits, which follow the owner's here.
-QFile::Permissions ownerBits(const QString &path) {
-    return QFile::permissions(path) &
-           (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
-            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-}
-
 } // namespace
 
 class TestAtomicTextWriter : public QObject {
@@ -71,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(test_files::read(target), text.toUtf8());
         QCOMPARE(QString::fromUtf8(test_files::read(target)), text);
         QVERIFY(!QFile::exists(target + u".tmp"_qs));
-        QCOMPARE(ownerBits(target), ownerReadWrite);
+        QCOMPARE(test_files::permissions(target), ownerReadWrite);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{u"settings.json"_qs});
     }
@@ -83,8 +76,8 @@ private Q_SLOTS:
 
         QCOMPARE(test_files::read(data + u"/history.json"_qs), QByteArray("[]"));
         const auto ownerOnlyFolder = ownerReadWrite | QFile::ExeOwner;
-        QCOMPARE(ownerBits(data), ownerOnlyFolder);
-        QCOMPARE(ownerBits(dir.filePath(u"home"_qs)), ownerOnlyFolder);
+        QCOMPARE(test_files::permissions(data), ownerOnlyFolder);
+        QCOMPARE(test_files::permissions(dir.filePath(u"home"_qs)), ownerOnlyFolder);
     }
 
     void failureBeforeRenameKeepsOldFile() {

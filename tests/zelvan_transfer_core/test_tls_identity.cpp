@@ -74,11 +74,11 @@ private Q_SLOTS:
         QCOMPARE(first.keyPem().toLatin1(), test_files::read(folder + u"/key.pem"_qs));
         QCOMPARE(first.fingerprint(), Sha256::hexOf(der(parse(first.certPem()).get())));
         QVERIFY(QRegularExpression(u"^[0-9a-f]{64}$"_qs).match(first.fingerprint()).hasMatch());
-        QCOMPARE(QFile::permissions(folder + u"/key.pem"_qs) & 0x7077,
+        QCOMPARE(test_files::permissions(folder + u"/key.pem"_qs),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // The data folder made on the way is the owner's alone as well, from the moment it exists.
         for (const QString &made : {folder, QFileInfo(folder).absolutePath()}) {
-            QCOMPARE(QFile::permissions(made) & 0x7077,
+            QCOMPARE(test_files::permissions(made),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
 
