@@ -27,10 +27,10 @@ constexpr qint64 kMaxUploadAnswer = 64 * 1024;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 constexpr std::chrono::milliseconds kCancelCallLimit{10'000};
 
-class ClientCancelledException : public std::runtime_error {
+class ClientCancelledException : public TransferError {
 public:
     ClientCancelledException()
-        : std::runtime_error("ClientCancelledException: send cancelled") {}
+        : TransferError(FailureKind::cancelled, "ClientCancelledException: send cancelled") {}
 };
 
 QString textOf(const std::exception &error) {
@@ -145,9 +145,10 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
     const std::shared_ptr<HashBatch> results = co_await hashed;
     for (const qsizetype index : jobs) {
         const TransferFileMeta &item = items.at(index);
+        // Only the system's words say why the file could not be read.
         if (!results->hashes.at(index))
-            throw TransferStateError(u"cannot read "_qs + item.fileName() + u": "_qs +
-                                     results->errors.at(index));
+            throw TransferStateError(FailureKind::unknown, u"cannot read "_qs + item.fileName() + u": "_qs +
+                                                               results->errors.at(index));
         items[index] = item.copyWith({.sha256 = results->hashes.at(index)});
     }
     co_return items;
@@ -240,8 +241,12 @@ public:
             m_onUpdate(m_session);
     }
 
-    TransferSession end(TransferStatus status, std::optional<QString> error = std::nullopt) {
-        change({.status = status, .finishedAt = QDateTime::currentDateTime(), .errorMessage = error});
+    TransferSession end(TransferStatus status, std::optional<QString> error = std::nullopt,
+                        FailureKind kind = FailureKind::unknown) {
+        change({.status = status,
+                .finishedAt = QDateTime::currentDateTime(),
+                .errorMessage = error,
+                .errorKind = kind});
         publish();
         return m_session;
     }
@@ -315,6 +320,7 @@ private:
 struct UploadOutcome {
     enum class Kind { done, failed, cancelled } kind = Kind::done;
     QString error;
+    FailureKind failure = FailureKind::unknown;
 };
 
 // What the uploads of one send share.
@@ -332,7 +338,8 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
         if (item.isText())
             co_return UploadOutcome{};
         if (!item.localPath() || item.localPath()->isEmpty())
-            throw TransferStateError(u"missing localPath for "_qs + item.fileName());
+            throw TransferStateError(FailureKind::fileMissing,
+                                     u"missing localPath for "_qs + item.fileName());
 
         auto sent = std::make_shared<qint64>(0);
         auto sinceReport = std::make_shared<std::optional<QElapsedTimer>>();
@@ -358,16 +365,17 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
         const HttpClientResponse response = co_await answered;
         context.clients.give(std::move(client));
         if (response.status != 200)
-            throw TransferStateError(u"upload failed with HTTP "_qs + QString::number(response.status));
+            throw TransferStateError(failureKindOfStatus(response.status),
+                                     u"upload failed with HTTP "_qs + QString::number(response.status));
         context.session.reportBytes(item.id(), item.size(), context.meter.bytesPerSecond());
         co_return UploadOutcome{};
     } catch (const ClientCancelledException &error) {
-        co_return UploadOutcome{UploadOutcome::Kind::cancelled, textOf(error)};
+        co_return UploadOutcome{UploadOutcome::Kind::cancelled, textOf(error), error.kind()};
     } catch (const std::exception &error) {
         const QString text = dynamic_cast<const TlsHandshakeException *>(&error)
                                  ? textOf(TransferCertificateException(textOf(error)))
                                  : textOf(error);
-        co_return UploadOutcome{UploadOutcome::Kind::failed, text};
+        co_return UploadOutcome{UploadOutcome::Kind::failed, text, failureKindOf(error)};
     }
 }
 
@@ -407,11 +415,12 @@ QCoro::Task<void> postCancel(PeerEndpoint endpoint, QString sessionId) {
 } // namespace
 
 TransferAuthException::TransferAuthException(const QString &message)
-    : std::runtime_error((u"TransferAuthException: "_qs + message).toStdString())
+    : TransferError(FailureKind::pinRequired, (u"TransferAuthException: "_qs + message).toStdString())
     , m_message(message) {}
 
 TransferCertificateException::TransferCertificateException(const QString &handshakeError)
-    : std::runtime_error(
+    : TransferError(
+          FailureKind::certificate,
           (u"TransferCertificateException: peer certificate fingerprint mismatch: "_qs + handshakeError)
               .toStdString())
     , m_message(u"peer certificate fingerprint mismatch: "_qs + handshakeError) {}
@@ -489,12 +498,15 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
                     {item.id(), {.transferredBytes = item.size(), .state = FileTransferState::completed}});
             } else {
                 filesLeft = true;
-                answered.append({item.id(), {.state = FileTransferState::failed, .errorMessage = unsent}});
+                answered.append({item.id(),
+                                 {.state = FileTransferState::failed,
+                                  .errorMessage = unsent,
+                                  .errorKind = FailureKind::peerProtocol}});
             }
         }
         session.setFiles(answered);
         if (filesLeft)
-            co_return session.end(TransferStatus::failed, unsent);
+            co_return session.end(TransferStatus::failed, unsent, FailureKind::peerProtocol);
         co_return session.end(TransferStatus::completed);
     }
     case 401:
@@ -502,13 +514,14 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
     case 403:
         co_return session.end(TransferStatus::rejected);
     default:
-        co_return session.end(TransferStatus::failed, u"HTTP "_qs + QString::number(answer.status));
+        co_return session.end(TransferStatus::failed, u"HTTP "_qs + QString::number(answer.status),
+                              failureKindOfStatus(answer.status));
     }
     const std::optional<Json> body = parseJson(answer.body);
     const std::optional<PrepareUploadResponse> accepted =
         body && body->is_object() ? decodePrepareUploadResponse(*body) : std::nullopt;
     if (!accepted)
-        throw TransferStateError(u"malformed prepare-upload response"_qs);
+        throw TransferStateError(FailureKind::peerProtocol, u"malformed prepare-upload response"_qs);
 
     QList<TransferFileMeta> uploads;
     QHash<QString, qint64> offsets;
@@ -554,12 +567,16 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
                                  .savedPath = item.localPath()}});
             } else if (outcome.kind == UploadOutcome::Kind::cancelled || token->isCancelled()) {
                 cancelled = true;
-                results.append(
-                    {item.id(), {.state = FileTransferState::cancelled, .errorMessage = outcome.error}});
+                results.append({item.id(),
+                                {.state = FileTransferState::cancelled,
+                                 .errorMessage = outcome.error,
+                                 .errorKind = outcome.failure}});
             } else {
                 failed = true;
-                results.append(
-                    {item.id(), {.state = FileTransferState::failed, .errorMessage = outcome.error}});
+                results.append({item.id(),
+                                {.state = FileTransferState::failed,
+                                 .errorMessage = outcome.error,
+                                 .errorKind = outcome.failure}});
             }
         }
         session.setFiles(results);
