@@ -105,6 +105,26 @@ private Q_SLOTS:
         QCOMPARE(test_files::read(path), QByteArray());
     }
 
+    // A resumed file's digest is of its whole content, the bytes it held before included: large enough that
+    // the held bytes take more than one block to read, while the new ones are written behind them.
+    void appendingWithHashingHashesTheWholeFile() {
+        const QString path = m_dir.filePath(u"resumed.part"_qs);
+        QByteArray held(3 * 1024 * 1024 + 11, Qt::Uninitialized);
+        for (qsizetype i = 0; i < held.size(); ++i)
+            held[i] = char(i * 7);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(held), held.size());
+        }
+        AsyncFileWriter append(path, AsyncFileWriter::Mode::Append, AsyncFileWriter::Hashing::on);
+        const QByteArray tail(2 * 1024 * 1024 + 3, 't');
+        append.write(tail);
+        QCOMPARE(waitFor(append, false), std::nullopt);
+        QCOMPARE(read(path), held + tail);
+        QCOMPARE(append.sha256Hex(), transfer::Sha256::hexOf(held + tail));
+    }
+
     void failuresAreReported() {
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error,
