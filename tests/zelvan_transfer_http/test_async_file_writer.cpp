@@ -112,16 +112,12 @@ private Q_SLOTS:
         QByteArray held(3 * 1024 * 1024 + 11, Qt::Uninitialized);
         for (qsizetype i = 0; i < held.size(); ++i)
             held[i] = char(i * 7);
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(held), held.size());
-        }
+        test_files::write(path, held);
         AsyncFileWriter append(path, AsyncFileWriter::Mode::Append, AsyncFileWriter::Hashing::on);
         const QByteArray tail(2 * 1024 * 1024 + 3, 't');
         append.write(tail);
         QCOMPARE(waitFor(append, false), std::nullopt);
-        QCOMPARE(read(path), held + tail);
+        QCOMPARE(test_files::read(path), held + tail);
         QCOMPARE(append.sha256Hex(), transfer::Sha256::hexOf(held + tail));
     }
 
