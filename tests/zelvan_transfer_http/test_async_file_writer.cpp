@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
@@ -25,11 +26,6 @@ class TestAsyncFileWriter : public QObject {
         return result;
     }
 
-    static QByteArray read(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
 private Q_SLOTS:
     void writesInOrderHashesAndSignalsWhenDrained() {
         const QString path = m_dir.filePath(u"a.part"_qs);
@@ -45,7 +41,7 @@ private Q_SLOTS:
         QTRY_COMPARE(drained.count(), 1);
         QVERIFY(!writer.isFull());
         QCOMPARE(waitFor(writer, false), std::nullopt);
-        QCOMPARE(read(path), expected);
+        QCOMPARE(test_files::read(path), expected);
         QCOMPARE(writer.sha256Hex(), transfer::Sha256::hexOf(expected));
         QCOMPARE(writer.pendingBytes(), 0);
     }
@@ -80,7 +76,7 @@ private Q_SLOTS:
             QCOMPARE(waitFor(writer, false), std::nullopt);
             QCOMPARE(writer.sha256Hex(), transfer::Sha256::hexOf(expected));
         }
-        QCOMPARE(read(path), expected);
+        QCOMPARE(test_files::read(path), expected);
     }
 
     void appendKeepsWhatIsThereAndAbortDropsTheQueue() {
@@ -93,7 +89,7 @@ private Q_SLOTS:
         AsyncFileWriter append(path, AsyncFileWriter::Mode::Append);
         append.write("tail");
         QCOMPARE(waitFor(append, false), std::nullopt);
-        QCOMPARE(read(path), QByteArray("head-tail"));
+        QCOMPARE(test_files::read(path), QByteArray("head-tail"));
 
         // Holds the I/O thread so that the writes are still queued when the abort comes.
         std::atomic<bool> release = false;
@@ -107,7 +103,7 @@ private Q_SLOTS:
         truncate.abort([&](std::optional<QString>) { aborted = true; });
         release = true;
         QTRY_VERIFY(aborted);
-        QCOMPARE(read(path), QByteArray());
+        QCOMPARE(test_files::read(path), QByteArray());
     }
 
     // A resumed file's digest is of its whole content, the bytes it held before included: large enough that
@@ -117,16 +113,12 @@ private Q_SLOTS:
         QByteArray held(3 * 1024 * 1024 + 11, Qt::Uninitialized);
         for (qsizetype i = 0; i < held.size(); ++i)
             held[i] = char(i * 7);
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(held), held.size());
-        }
+        test_files::write(path, held);
         AsyncFileWriter append(path, AsyncFileWriter::Mode::Append, AsyncFileWriter::Hashing::on);
         const QByteArray tail(2 * 1024 * 1024 + 3, 't');
         append.write(tail);
         QCOMPARE(waitFor(append, false), std::nullopt);
-        QCOMPARE(read(path), held + tail);
+        QCOMPARE(test_files::read(path), held + tail);
         QCOMPARE(append.sha256Hex(), transfer::Sha256::hexOf(held + tail));
     }
 
@@ -188,7 +180,7 @@ private Q_SLOTS:
         transfer::IoThread::instance().post([&drained] { ++drained; });
         transfer::IoThread::hashing().post([&drained] { ++drained; });
         QTRY_COMPARE(drained.load(), 2);
-        QCOMPARE(read(path), bytes);
+        QCOMPARE(test_files::read(path), bytes);
     }
 };
 
