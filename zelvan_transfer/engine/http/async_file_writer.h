@@ -12,7 +12,8 @@
 namespace transfer {
 
 // Writes a file on the I/O thread while the event loop goes on receiving, so network, hashing and disk
-// overlap. The producer watches isFull() and waits for drained() before handing over more.
+// overlap; a small file that is finished before any of it went there is written on the loop instead. The
+// producer watches isFull() and waits for drained() before handing over more.
 class AsyncFileWriter : public QObject {
     Q_OBJECT
 
