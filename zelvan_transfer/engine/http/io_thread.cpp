@@ -1,63 +1,85 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
+#include "zelvan_transfer/engine/http/http_log.h"
+
 #include <QAbstractEventDispatcher>
+#include <QThreadPool>
+#include <exception>
 
 namespace transfer {
 
 namespace {
-// Receivers of the benchmark run on threads of their own, so the threads may first be asked for anywhere.
-std::once_flag g_startFiles;
-std::once_flag g_startHashing;
 std::once_flag g_stopAtExit;
-std::atomic<IoThread *> g_files = nullptr;
-std::atomic<IoThread *> g_hashing = nullptr;
 std::atomic<bool> g_stopping = false;
+
+// Runs one task of a lane or of a loop, where an exception must end: it would cross a thread or the loop.
+void runCaught(const std::function<void()> &task, const char *where) {
+    try {
+        task();
+    } catch (const std::exception &error) {
+        qCDebug(lcHttp) << "a task on" << where << "failed:" << error.what();
+    } catch (...) {
+        qCDebug(lcHttp) << "a task on" << where << "failed with an unknown error";
+    }
+}
 } // namespace
 
+// The lanes live as long as the process, so a late post finds its lane and is dropped rather than lost in
+// freed memory; their threads go with the application object.
 IoThread &IoThread::instance() {
-    return started(g_startFiles, g_files, "zelvan-io");
+    static auto *const lane = new IoThread("zelvan-io", 1);
+    return *lane;
 }
 
 IoThread &IoThread::hashing() {
-    return started(g_startHashing, g_hashing, "zelvan-hash");
+    static auto *const lane = new IoThread("zelvan-hash", 1);
+    return *lane;
+}
+
+IoThread &IoThread::parallel() {
+    static auto *const lane = new IoThread("zelvan-hash-files", 4);
+    return *lane;
 }
 
 bool IoThread::stopping() {
     return g_stopping;
 }
 
-IoThread &IoThread::started(std::once_flag &once, std::atomic<IoThread *> &slot, const char *name) {
-    std::call_once(once, [&] {
-        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stop); });
-        slot = new IoThread(QString::fromLatin1(name));
-    });
-    return *slot;
-}
-
-void IoThread::stop() {
-    g_stopping = true;
-    delete g_hashing.exchange(nullptr);
-    delete g_files.exchange(nullptr);
-}
-
-IoThread::IoThread(const QString &name)
-    : m_context(new QObject) {
-    m_thread.setObjectName(name);
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
-}
-
-IoThread::~IoThread() {
-    // Every task posted so far runs before the thread ends, so no write is lost.
-    QMetaObject::invokeMethod(
-        m_context, [] {}, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_context;
-}
+IoThread::IoThread(const char *name, int threads)
+    : m_name(name)
+    , m_threads(threads) {}
 
 void IoThread::post(std::function<void()> task) {
-    QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+    const std::lock_guard lock(m_mutex);
+    if (m_stopped) {
+        qCDebug(lcHttp) << "a task for" << m_name << "came after the application object went; dropped";
+        return;
+    }
+    if (!m_pool) {
+        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stopAll); });
+        m_pool = std::make_unique<QThreadPool>();
+        m_pool->setObjectName(QString::fromLatin1(m_name));
+        m_pool->setMaxThreadCount(m_threads);
+        // Kept for good: a file handed to a lane of one thread stays on that thread.
+        m_pool->setExpiryTimeout(-1);
+    }
+    // A pool of one thread runs its queue in the order it was filled.
+    m_pool->start([task = std::move(task), name = m_name] { runCaught(task, name); });
+}
+
+void IoThread::stopAll() {
+    g_stopping = true;
+    for (IoThread *lane : {&parallel(), &hashing(), &instance()}) {
+        std::unique_ptr<QThreadPool> pool;
+        {
+            const std::lock_guard lock(lane->m_mutex);
+            lane->m_stopped = true;
+            pool = std::move(lane->m_pool);
+        }
+        // Every task posted so far runs before the threads end, so no write is lost; a long hash gives up
+        // at its next block once it sees stopping().
+        pool.reset();
+    }
 }
 
 // `anchor` is set and cleared on the loop's own thread and read under the lock from any thread.
@@ -103,7 +125,9 @@ LoopRoute LoopRoute::current() {
 void LoopRoute::post(std::function<void()> task) const {
     const std::lock_guard lock(m_state->mutex);
     if (m_state->anchor)
-        QMetaObject::invokeMethod(m_state->anchor, std::move(task), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_state->anchor, [task = std::move(task)] { runCaught(task, "an event loop"); },
+            Qt::QueuedConnection);
 }
 
 } // namespace transfer
