@@ -3,7 +3,9 @@
 #include "zelvan_transfer/engine/http/http_log.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QThreadPool>
+#include <atomic>
 #include <exception>
 
 namespace transfer {

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
