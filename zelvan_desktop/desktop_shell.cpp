@@ -1,24 +1,15 @@
 #include "zelvan_desktop/desktop_shell.h"
 
+#include "zelvan/core/error_text.h"
 #include "zelvan_desktop/shared_run.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <stdexcept>
 
-Q_LOGGING_CATEGORY(lcZelvanDesktop, "zelvan.desktop")
+Q_LOGGING_CATEGORY(lcZelvanDesktop, "zelvan.desktop", QtInfoMsg)
 
 namespace {
-
-QString describe(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
-}
 
 // Awaits `run` while holding it, so that a caller clearing its field does not end it under the wait.
 QCoro::Task<> awaitRun(std::shared_ptr<ZelvanSharedRun> run) {
@@ -72,7 +63,8 @@ QCoro::Task<> ZelvanDesktopShell::initialise(ZelvanTrayLabels labels) {
         setUpTray(labels);
     } catch (...) {
         releaseTray();
-        qCDebug(lcZelvanDesktop).noquote() << u"Tray unavailable: "_qs + describe(std::current_exception());
+        qCDebug(lcZelvanDesktop).noquote()
+            << u"Tray unavailable: "_qs + zelvanErrorText(std::current_exception());
     }
     co_return;
 }
@@ -130,7 +122,7 @@ void ZelvanDesktopShell::onWindowClose() {
             hide();
         } catch (...) {
             qCDebug(lcZelvanDesktop).noquote()
-                << u"Desktop window close action failed: "_qs + describe(std::current_exception());
+                << u"Desktop window close action failed: "_qs + zelvanErrorText(std::current_exception());
         }
         return;
     }
@@ -144,7 +136,7 @@ void ZelvanDesktopShell::quitInBackground(QString failurePrefix) {
         try {
             co_await shell->quit();
         } catch (...) {
-            qCDebug(lcZelvanDesktop).noquote() << prefix + describe(std::current_exception());
+            qCDebug(lcZelvanDesktop).noquote() << prefix + zelvanErrorText(std::current_exception());
         }
     }(this, std::move(failurePrefix));
 }
@@ -161,6 +153,8 @@ QCoro::Task<> ZelvanDesktopShell::runQuit() {
             co_await awaitRun(m_pendingInit);
         } catch (...) {
             // A window that never came up still lets the application shut down.
+            qCDebug(lcZelvanDesktop).noquote()
+                << u"Quitting after a failed start: "_qs + zelvanErrorText(std::current_exception());
         }
     }
     if (m_pendingDispose) {
@@ -210,7 +204,7 @@ void ZelvanDesktopShell::releaseTray() {
             icon.reset();
         } catch (...) {
             qCDebug(lcZelvanDesktop).noquote()
-                << u"Tray dispose failed: "_qs + describe(std::current_exception());
+                << u"Tray dispose failed: "_qs + zelvanErrorText(std::current_exception());
         }
     }
     m_trayImage.reset();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QWindow>
 #include <chrono>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void missingIconReleasesTheTrayAndClosingQuits() {
         Fixture f;
         f.desktop.hasImage = false;
+        // The shell's debug messages are off unless turned on, as a developer does to see this one.
+        QLoggingCategory::setFilterRules(u"zelvan.desktop.debug=true"_qs);
         QTest::ignoreMessage(QtDebugMsg, "Tray unavailable: Tray icon unavailable");
         waitForTask(f.shell.init(english));
         QVERIFY(f.shell.windowReady());

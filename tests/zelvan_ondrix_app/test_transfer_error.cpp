@@ -1,6 +1,7 @@
 #include "tests/support/refused_port.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/l10n/app_localizations.h"
+#include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
@@ -12,12 +13,14 @@
 #include <stdexcept>
 
 using namespace ondrix;
+using transfer::FailureKind;
 using transfer::FileSystemException;
 using transfer::SocketException;
 using transfer::TlsHandshakeException;
 using transfer::TransferTimeoutException;
 
 Q_DECLARE_METATYPE(std::exception_ptr)
+Q_DECLARE_METATYPE(FailureKind)
 
 namespace {
 
@@ -105,6 +108,17 @@ private Q_SLOTS:
             u"permissionDenied");
         row("socket: rejected wording stays a network loss",
             error<SocketException>(QAbstractSocket::NetworkError, u"rejected by network"_qs), u"networkLost");
+        row("the sending client's kind wins over its wording",
+            error<transfer::TransferStateError>(FailureKind::fileMissing, u"certificate.pem timed out"_qs),
+            u"missingFile");
+        row("an upload answered 499",
+            error<transfer::TransferStateError>(transfer::failureKindOfStatus(499),
+                                                u"upload failed with HTTP 499"_qs),
+            u"cancelled");
+        row("the sending client's error of unknown kind goes by its wording",
+            error<transfer::TransferStateError>(FailureKind::unknown,
+                                                u"cannot read a.txt: No such file or directory"_qs),
+            u"missingFile");
 
         // Plain errors: by wording, in lower case, earlier rows first.
         row("PIN text", stateError("TransferAuthException: PIN required or incorrect"), u"pinRequired");
@@ -143,6 +157,73 @@ private Q_SLOTS:
                  u"TransferErrorKind.incompatiblePeer"_qs);
         QCOMPARE(kindName(classifyTransferError(std::optional(u"SocketException: connection refused"_qs))),
                  u"TransferErrorKind.peerUnavailable"_qs);
+    }
+
+    // Failures the engine reported with a kind, beside the same texts as older history holds them.
+    void classifiesReportedFailures_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<FailureKind>("failureKind");
+        QTest::addColumn<QString>("kind");
+        auto row = [](const char *name, const char16_t *text, FailureKind failure, const char16_t *kind) {
+            QTest::newRow(name) << QString::fromUtf16(text) << failure
+                                << u"TransferErrorKind."_qs + QString::fromUtf16(kind);
+        };
+        row("hash mismatch with its kind", u"TransferHashMismatchException", FailureKind::integrity,
+            u"integrityFailed");
+        row("hash mismatch from older history", u"TransferHashMismatchException", FailureKind::unknown,
+            u"unknown");
+        row("size mismatch: the body was cut short", u"TransferSizeMismatchException",
+            FailureKind::incomplete, u"networkLost");
+        row("cancelled by either side", u"ClientCancelledException: send cancelled", FailureKind::cancelled,
+            u"cancelled");
+        row("kind wins over a certificate in the text", u"certificate rejected", FailureKind::peerProtocol,
+            u"incompatiblePeer");
+        row("socket refined by its words", u"SocketException: Connection refused", FailureKind::socket,
+            u"peerUnavailable");
+        row("socket without telling words", u"reset", FailureKind::socket, u"networkLost");
+        row("file system refined by its words", u"No space left on device", FailureKind::fileSystem,
+            u"diskFull");
+        row("file system without telling words", u"Input/output error", FailureKind::fileSystem,
+            u"diskWrite");
+        for (const int status : {401, 403, 404, 409, 422, 499, 500, 418}) {
+            static const QHash<int, QString> expected{
+                {401, u"pinRequired"_qs},      {403, u"rejected"_qs},        {404, u"peerUnavailable"_qs},
+                {409, u"incompatiblePeer"_qs}, {422, u"integrityFailed"_qs}, {499, u"cancelled"_qs},
+                {500, u"incompatiblePeer"_qs}, {418, u"unknown"_qs}};
+            const QByteArray name = "upload answered " + QByteArray::number(status);
+            QTest::newRow(name.constData()) << u"upload failed"_qs << transfer::failureKindOfStatus(status)
+                                            << u"TransferErrorKind."_qs + expected.value(status);
+        }
+    }
+    void classifiesReportedFailures() {
+        QFETCH(QString, text);
+        QFETCH(FailureKind, failureKind);
+        QFETCH(QString, kind);
+        QCOMPARE(kindName(classifyTransferError(ReportedFailure{text, failureKind})), kind);
+    }
+
+    // A session's own failure comes first, then its first item that has one, each with its kind.
+    void sessionsReportTheirFailure() {
+        using namespace transfer;
+        OrderedMap<FileTransferProgress> progress;
+        for (const QString &id : {u"a"_qs, u"b"_qs, u"c"_qs})
+            progress.insert(id, FileTransferProgress({.fileId = id}));
+        progress.insert(u"b"_qs,
+                        progress.find(u"b"_qs)->copyWith({.errorMessage = u"TransferHashMismatchException"_qs,
+                                                          .errorKind = FailureKind::integrity}));
+        progress.insert(u"c"_qs, progress.find(u"c"_qs)->copyWith({.errorMessage = u"HTTP 401"_qs}));
+        const TransferSession quiet({.peer = PeerDevice({}), .progressByFile = progress});
+        QCOMPARE(reportedFailure(quiet).text, u"TransferHashMismatchException"_qs);
+        QCOMPARE(classifyTransferError(reportedFailure(quiet)).kind(), TransferErrorKind::integrityFailed);
+
+        const TransferSession failed =
+            quiet.copyWith({.errorMessage = u"HTTP 403"_qs, .errorKind = FailureKind::rejected});
+        QCOMPARE(classifyTransferError(reportedFailure(failed)).kind(), TransferErrorKind::rejected);
+        QVERIFY(!reportedFailure(TransferSession({.peer = PeerDevice({})})).text);
+        QCOMPARE(classifyTransferError(
+                     reportedFailure(TransferSession({.peer = PeerDevice({})})).orText(u"cancelled"_qs))
+                     .kind(),
+                 TransferErrorKind::cancelled);
     }
 
     // Errors produced by Qt itself, turned into typed errors by the engine's helpers.

@@ -148,6 +148,24 @@ private Q_SLOTS:
         QCOMPARE(renamed.copyWith({}).sha256(), u"cafe"_qs);
     }
 
+    // A failure's kind goes with its text: a new text without a kind does not inherit the old one.
+    void errorKindTravelsWithItsText() {
+        using transfer::FailureKind;
+        const FileTransferProgress item({.fileId = u"f"_qs});
+        const FileTransferProgress failed =
+            item.copyWith({.errorMessage = u"hash"_qs, .errorKind = FailureKind::integrity});
+        QCOMPARE(failed.errorKind(), FailureKind::integrity);
+        QCOMPARE(failed.copyWith({.transferredBytes = 3}).errorKind(), FailureKind::integrity);
+        QCOMPARE(failed.copyWith({.errorMessage = u"other"_qs}).errorKind(), FailureKind::unknown);
+
+        const TransferSession session({.peer = PeerDevice({})});
+        const TransferSession ended =
+            session.copyWith({.errorMessage = u"HTTP 403"_qs, .errorKind = FailureKind::rejected});
+        QCOMPARE(ended.errorKind(), FailureKind::rejected);
+        QCOMPARE(ended.copyWith({.speedBytesPerSec = 1}).errorKind(), FailureKind::rejected);
+        QCOMPARE(ended.copyWith({.errorMessage = u"x"_qs}).errorKind(), FailureKind::unknown);
+    }
+
     void orderedMapKeepsFirstPlaceAndCopiesStayApart() {
         OrderedMap<int> map{{u"b"_qs, 1}, {u"a"_qs, 2}};
         const OrderedMap<int> snapshot = map;

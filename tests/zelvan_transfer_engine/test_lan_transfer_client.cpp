@@ -9,6 +9,8 @@
 
 using namespace transfer;
 
+Q_DECLARE_METATYPE(transfer::FailureKind)
+
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
@@ -350,10 +352,39 @@ private Q_SLOTS:
         QCOMPARE(progress(session, u"f0"_qs).state(), FileTransferState::completed);
         QCOMPARE(progress(session, u"f1"_qs).state(), FileTransferState::failed);
         QVERIFY(progress(session, u"f1"_qs).errorMessage()->contains(u"upload failed with HTTP 500"_qs));
+        QCOMPARE(progress(session, u"f1"_qs).errorKind(), FailureKind::peerProtocol);
         QCOMPARE(progress(session, u"f2"_qs).state(), FileTransferState::completed);
         QCOMPARE(progress(session, u"f3"_qs).state(), FileTransferState::pending);
         QCOMPARE(peer.count(kUpload), 3);
         QCOMPARE(peer.count(kCancel), 0);
+    }
+
+    // What the receiver's answer means travels beside the text, on the item and on the session.
+    void failuresCarryTheirKind_data() {
+        QTest::addColumn<int>("prepare");
+        QTest::addColumn<int>("upload");
+        QTest::addColumn<FailureKind>("kind");
+        QTest::newRow("prepare answered 404") << 404 << 200 << FailureKind::notFound;
+        QTest::newRow("prepare answered 418") << 418 << 200 << FailureKind::unknown;
+        QTest::newRow("upload answered 422") << 200 << 422 << FailureKind::integrity;
+        QTest::newRow("upload answered 499") << 200 << 499 << FailureKind::cancelled;
+    }
+    void failuresCarryTheirKind() {
+        QFETCH(int, prepare);
+        QFETCH(int, upload);
+        QFETCH(FailureKind, kind);
+        FakePeer peer;
+        if (prepare == 200)
+            peer.answer("POST", kPrepare, acceptAll());
+        else
+            peer.answer("POST", kPrepare, prepare);
+        peer.answer("POST", kUpload, upload);
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), {file(u"f"_qs, 10)});
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        const TransferSession &session = *outcome->result();
+        QCOMPARE(session.status(), TransferStatus::failed);
+        QCOMPARE(prepare == 200 ? progress(session, u"f"_qs).errorKind() : session.errorKind(), kind);
     }
 
     void cancelWhileTheReceiverDecides() {

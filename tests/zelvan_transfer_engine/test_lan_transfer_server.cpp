@@ -613,6 +613,7 @@ private Q_SLOTS:
             accepted(prepare({fileEntry(u"f"_qs, u"x.bin"_qs, content.size(), bytes(5000, 'b'))}));
         QCOMPARE(upload(*session, u"f"_qs, content)->status(), 422);
         QCOMPARE(stateOf(u"f"_qs), FileTransferState::failed);
+        QCOMPARE(lastSnapshot().progressByFile().find(u"f"_qs)->errorKind(), FailureKind::integrity);
         QVERIFY(partFiles().isEmpty());
         QVERIFY(!QFile::exists(m_server->saveDir() + u"/x.bin"_qs));
         QCOMPARE(lastSnapshot().status(), TransferStatus::transferring);
@@ -680,6 +681,7 @@ private Q_SLOTS:
         QTRY_VERIFY(partFiles().isEmpty());
         QCOMPARE(stateOf(u"f"_qs), FileTransferState::cancelled);
         QCOMPARE(*lastSnapshot().progressByFile().find(u"f"_qs)->errorMessage(), u"cancelled"_qs);
+        QCOMPARE(lastSnapshot().progressByFile().find(u"f"_qs)->errorKind(), FailureKind::cancelled);
         QCOMPARE(lastSnapshot().status(), TransferStatus::cancelled);
     }
 
@@ -743,6 +745,7 @@ private Q_SLOTS:
             QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
         } else {
             // A dropped connection is an interruption: what arrived is kept and offered for resuming.
+            QCOMPARE(lastSnapshot().progressByFile().find(u"f"_qs)->errorKind(), FailureKind::incomplete);
             const qint64 held = lastSnapshot().progressByFile().find(u"f"_qs)->transferredBytes();
             QVERIFY(held > 0);
             QCOMPARE(partFiles().size(), 1);

@@ -3,6 +3,7 @@
 #include "vekton_ui/core/layout/fold_metrics.h"
 #include "vekton_ui/core/surfaces/surface_rules.h"
 
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -10,6 +11,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcVektonUi, "vekton.ui", QtInfoMsg)
 
 VekMotion *VekMotionForeign::create(QQmlEngine *, QJSEngine *) {
     QQmlEngine::setObjectOwnership(VekMotion::instance(), QQmlEngine::CppOwnership);
@@ -170,7 +173,7 @@ void VekToastSlot::show(QQuickItem *overlay, const QString &message) {
     QObject *object = component.beginCreate(engine->rootContext());
     auto *entry = qobject_cast<QQuickItem *>(object);
     if (!entry) {
-        qWarning() << component.errors();
+        qCWarning(lcVektonUi) << component.errors();
         delete object;
         return;
     }

@@ -1,11 +1,16 @@
 #include "zelvan/appearance/appearance_controller.h"
 
 #include "vekton_ui/core/motion/motion.h"
+#include "zelvan/core/error_text.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+
+// Debug messages stay off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcAppearance, "zelvan.appearance", QtInfoMsg)
 
 namespace {
 
@@ -119,6 +124,8 @@ ZelvanAppearanceController::load(QColor seed, Read read, Write write) {
     try {
         text = co_await read();
     } catch (...) {
+        qCDebug(lcAppearance) << "reading the stored appearance failed:"
+                              << zelvanErrorText(std::current_exception());
         text.reset();
     }
     const Json top = parseObject(text);

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcAppearancePage, "zelvan.appearance.page")
+Q_LOGGING_CATEGORY(lcAppearancePage, "zelvan.appearance.page", QtInfoMsg)
 
 namespace {
 

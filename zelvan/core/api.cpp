@@ -1,9 +1,14 @@
 #include "zelvan/core/api.h"
 
 #include "zelvan/core/api_error.h"
+#include "zelvan/core/error_text.h"
 
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+
+// Debug messages stay off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcZelvanCore, "zelvan.core", QtInfoMsg)
 
 namespace {
 
@@ -37,6 +42,7 @@ QCoro::Task<ZelvanHttpResult> ZelvanApi::call(QString path, QString method, std:
     } catch (const ZelvanApiError &) {
         throw;
     } catch (...) {
+        qCDebug(lcZelvanCore) << "the call failed:" << zelvanErrorText(std::current_exception());
         throw ZelvanApiError::network();
     }
 }
@@ -46,6 +52,8 @@ QCoro::Task<nlohmann::ordered_json> ZelvanApi::post(QString path, nlohmann::orde
     try {
         text = QString::fromStdString(body.dump());
     } catch (...) {
+        qCDebug(lcZelvanCore) << "the request body could not be written:"
+                              << zelvanErrorText(std::current_exception());
         throw ZelvanApiError::network();
     }
     const ZelvanHttpResult reply = co_await call(std::move(path), u"POST"_qs, std::move(text));

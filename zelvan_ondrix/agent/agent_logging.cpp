@@ -2,6 +2,6 @@
 
 namespace ondrix {
 
-Q_LOGGING_CATEGORY(lcOndrixAgent, "zelvan.ondrix.agent")
+Q_LOGGING_CATEGORY(lcOndrixAgent, "zelvan.ondrix.agent", QtInfoMsg)
 
 } // namespace ondrix

@@ -1,6 +1,8 @@
 #include "zelvan_ondrix/app/detached_task.h"
 
-#include <QDebug>
+#include "zelvan/core/error_text.h"
+#include "zelvan_ondrix/app/app_log.h"
+
 #include <exception>
 
 namespace ondrix {
@@ -10,10 +12,8 @@ namespace {
 QCoro::Task<> logFailure(QCoro::Task<> task, const char *what) {
     try {
         co_await std::move(task);
-    } catch (const std::exception &error) {
-        qDebug() << what << "failed:" << error.what();
     } catch (...) {
-        qDebug() << what << "failed";
+        qCDebug(lcOndrixApp) << what << "failed:" << zelvanErrorText(std::current_exception());
     }
 }
 

@@ -1,8 +1,8 @@
 #include "zelvan_ondrix/app/persisted_state.h"
 
+#include "zelvan_ondrix/app/app_log.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 
-#include <QDebug>
 #include <QFile>
 #include <exception>
 
@@ -23,7 +23,7 @@ void keepUnreadableCopy(const QString &path) {
     const QString copy = path + u".unreadable"_qs;
     QFile::remove(copy);
     if (!QFile::copy(path, copy))
-        qDebug() << "could not keep a copy of the unreadable" << path;
+        qCDebug(lcOndrixApp) << "could not keep a copy of the unreadable" << path;
 }
 
 } // namespace
@@ -36,7 +36,7 @@ std::optional<TransferSettings> loadSettingsFile(const QString &path, const Data
         if (const std::optional<Json> json = readJsonFile(path); json && json->is_object())
             settings = TransferSettings::fromJson(*json, protection);
     } catch (const std::exception &error) {
-        qDebug() << "settings could not be read:" << error.what();
+        qCDebug(lcOndrixApp) << "settings could not be read:" << error.what();
     }
     if (!settings)
         keepUnreadableCopy(path);

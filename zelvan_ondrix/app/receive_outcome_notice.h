@@ -20,6 +20,7 @@ public:
         QStringList savedPaths;
         transfer::TransferStatus status = transfer::TransferStatus::completed;
         std::optional<QString> errorMessage;
+        transfer::FailureKind errorKind = transfer::FailureKind::unknown;
     };
 
     explicit ReceiveOutcomeNotice(Fields fields)
@@ -33,6 +34,7 @@ public:
     const QStringList &savedPaths() const { return m.savedPaths; }
     transfer::TransferStatus status() const { return m.status; }
     const std::optional<QString> &errorMessage() const { return m.errorMessage; }
+    transfer::FailureKind errorKind() const { return m.errorKind; }
 
 private:
     Fields m;

@@ -1,5 +1,6 @@
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 
+#include "zelvan_ondrix/app/app_log.h"
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/peer_list.h"
 #include "zelvan_ondrix/app/persisted_state.h"
@@ -15,7 +16,6 @@
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -160,8 +160,8 @@ QCoro::Task<> TransferCoordinator::start() {
     } catch (const std::exception &error) {
         if (!alive)
             co_return;
-        m_startError = QString::fromUtf8(error.what());
-        qDebug() << "transfer start failed:" << error.what();
+        m_startError = ReportedFailure{QString::fromUtf8(error.what()), transfer::failureKindOf(error)};
+        qCDebug(lcOndrixApp) << "transfer start failed:" << error.what();
     }
     if (alive)
         Q_EMIT changed();
@@ -195,7 +195,7 @@ QCoro::Task<std::optional<PeerDevice>> TransferCoordinator::probeAndAddPeer(QStr
         auto probing = m_discovery->probeAddress(target->ip(), quint16(target->port()), target->https());
         found = co_await probing;
     } catch (const std::exception &error) {
-        qDebug() << "probe failed:" << error.what();
+        qCDebug(lcOndrixApp) << "probe failed:" << error.what();
     }
     if (!alive || !found)
         co_return std::nullopt;

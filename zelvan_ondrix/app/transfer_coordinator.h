@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zelvan_ondrix/app/receive_outcome_notice.h"
+#include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_transfer/core/models/peer_device.h"
 #include "zelvan_transfer/core/models/pending_incoming_request.h"
 #include "zelvan_transfer/core/models/transfer_history_record.h"
@@ -89,7 +90,7 @@ public:
     const QList<transfer::LanAddressInfo> &lanAddresses() const { return m_lanAddresses; }
     const std::optional<transfer::PeerDevice> &selfDevice() const { return m_selfDevice; }
     const std::optional<transfer::TlsIdentity> &tlsIdentity() const { return m_tlsIdentity; }
-    const std::optional<QString> &startError() const { return m_startError; }
+    const std::optional<ReportedFailure> &startError() const { return m_startError; }
     const QList<transfer::TransferFileMeta> &stagedItems() const { return m_stagedItems; }
     const QList<transfer::TransferSession> &activeSessions() const { return m_activeSessions; }
     const QList<transfer::MultiTargetSendBatch> &broadcasts() const { return m_broadcasts; }
@@ -187,7 +188,7 @@ private:
     QList<transfer::LanAddressInfo> m_lanAddresses;
     std::optional<transfer::PeerDevice> m_selfDevice;
     std::optional<transfer::TlsIdentity> m_tlsIdentity;
-    std::optional<QString> m_startError;
+    std::optional<ReportedFailure> m_startError;
     QList<transfer::TransferFileMeta> m_stagedItems;
     QList<transfer::TransferSession> m_activeSessions;
     QList<transfer::MultiTargetSendBatch> m_broadcasts;

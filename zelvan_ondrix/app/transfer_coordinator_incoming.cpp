@@ -1,11 +1,13 @@
 // The coordinator's incoming side: decisions on incoming requests, the sessions of both directions, the
 // history and the receive-outcome notice.
 
+#include "zelvan_ondrix/app/app_log.h"
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/local_ids.h"
 #include "zelvan_ondrix/app/peer_list.h"
 #include "zelvan_ondrix/app/persisted_state.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
+#include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/platform/transfer_foreground_service.h"
 #include "zelvan_ondrix/services/host_services.h"
@@ -32,15 +34,6 @@ QStringList savedPathsOf(const TransferSession &session) {
 
 const TransferFileMeta *firstItem(const TransferSession &session) {
     return session.files().isEmpty() ? nullptr : &session.files().begin()->second;
-}
-
-std::optional<QString> failureMessage(const TransferSession &session) {
-    if (session.errorMessage())
-        return session.errorMessage();
-    for (const auto &[id, progress] : session.progressByFile())
-        if (progress.errorMessage())
-            return progress.errorMessage();
-    return std::nullopt;
 }
 
 // Waits for the answer to a pending request; the waiting coroutine resumes on a later turn of the loop.
@@ -178,7 +171,9 @@ void TransferCoordinator::recordSessionHistory(const TransferSession &session) {
         if (!saved.isEmpty())
             publishReceiveOutcome(std::move(notice));
     } else if (session.status() == TransferStatus::failed) {
-        notice.errorMessage = failureMessage(session);
+        const ReportedFailure failure = reportedFailure(session);
+        notice.errorMessage = failure.text;
+        notice.errorKind = failure.kind;
         publishReceiveOutcome(std::move(notice));
     }
 }
@@ -212,7 +207,7 @@ void TransferCoordinator::cancelSession(const QString &sessionId) {
         try {
             token->cancel();
         } catch (const std::exception &error) {
-            qDebug() << "cancelling" << sessionId << "failed:" << error.what();
+            qCDebug(lcOndrixApp) << "cancelling" << sessionId << "failed:" << error.what();
         }
     }
     if (m_server)

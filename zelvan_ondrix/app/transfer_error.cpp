@@ -1,8 +1,8 @@
 #include "zelvan_ondrix/app/transfer_error.h"
 
 #include "zelvan_ondrix/l10n/app_localizations.h"
+#include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
-#include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 #include <QStringList>
 #include <initializer_list>
@@ -12,12 +12,10 @@ namespace ondrix {
 namespace {
 
 using Kind = TransferErrorKind;
-
-// What the error's type says before its text is looked at.
-enum class Origin { certificate, auth, timeout, fileSystem, socket, other };
+using transfer::FailureKind;
 
 struct Typed {
-    Origin origin = Origin::other;
+    FailureKind kind = FailureKind::unknown;
     // Qt's code when the error came from a socket (ConnectionRefusedError is 0, so "no code" must be absent).
     std::optional<QAbstractSocket::SocketError> socketCode;
     QString text;
@@ -72,23 +70,47 @@ const TextRule textRules[] = {
     {{u"connection reset", u"broken pipe", u"network", u"socket"}, Kind::networkLost},
 };
 
-Kind classify(const Typed &error) {
-    switch (error.origin) {
-    case Origin::certificate:
-        return Kind::certificateMismatch;
-    case Origin::auth:
+// The kinds the engine names exactly. Socket and file-system failures are told apart by the system's
+// own words, which are all the engine has of them.
+std::optional<Kind> knownKind(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::pinRequired:
         return Kind::pinRequired;
-    case Origin::timeout:
+    case FailureKind::certificate:
+        return Kind::certificateMismatch;
+    case FailureKind::rejected:
+        return Kind::rejected;
+    case FailureKind::cancelled:
+        return Kind::cancelled;
+    case FailureKind::timeout:
         return Kind::timeout;
-    default:
+    case FailureKind::fileMissing:
+        return Kind::missingFile;
+    case FailureKind::integrity:
+        return Kind::integrityFailed;
+    case FailureKind::incomplete:
+        return Kind::networkLost;
+    case FailureKind::peerProtocol:
+        return Kind::incompatiblePeer;
+    case FailureKind::notFound:
+        return Kind::peerUnavailable;
+    case FailureKind::unknown:
+    case FailureKind::socket:
+    case FailureKind::fileSystem:
         break;
     }
+    return std::nullopt;
+}
+
+Kind classify(const Typed &error) {
+    if (const std::optional<Kind> known = knownKind(error.kind))
+        return *known;
     const QString &text = error.text;
     if (containsAny(text, {u"timed out", u"timeout"}))
         return Kind::timeout;
-    if (error.origin == Origin::fileSystem || text.contains(u"filesystemexception"))
+    if (error.kind == FailureKind::fileSystem || text.contains(u"filesystemexception"))
         return fileSystemKind(text);
-    if (error.origin == Origin::socket || text.contains(u"socketexception"))
+    if (error.kind == FailureKind::socket || text.contains(u"socketexception"))
         return socketKind(error.socketCode, text);
     for (const TextRule &rule : textRules)
         if (containsAny(text, rule.phrases))
@@ -103,20 +125,10 @@ QString lowerText(const std::exception &error) {
 Typed typedError(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
-    } catch (const transfer::TransferCertificateException &e) {
-        return {Origin::certificate, {}, lowerText(e)};
-    } catch (const transfer::TransferAuthException &e) {
-        return {Origin::auth, {}, lowerText(e)};
-    } catch (const transfer::TlsHandshakeException &e) {
-        return {Origin::certificate, {}, lowerText(e)};
-    } catch (const transfer::TransferTimeoutException &e) {
-        return {Origin::timeout, {}, lowerText(e)};
-    } catch (const transfer::FileSystemException &e) {
-        return {Origin::fileSystem, {}, lowerText(e)};
     } catch (const transfer::SocketException &e) {
-        return {Origin::socket, e.code(), lowerText(e)};
+        return {e.kind(), e.code(), lowerText(e)};
     } catch (const std::exception &e) {
-        return {Origin::other, {}, lowerText(e)};
+        return {transfer::failureKindOf(e), {}, lowerText(e)};
     } catch (...) {
         return {};
     }
@@ -205,10 +217,23 @@ TransferErrorSummary classifyTransferError(const std::exception_ptr &error) {
     return TransferErrorSummary(classify(typedError(error)));
 }
 
-TransferErrorSummary classifyTransferError(const std::optional<QString> &errorText) {
-    if (!errorText)
+ReportedFailure reportedFailure(const transfer::TransferSession &session) {
+    if (session.errorMessage())
+        return {session.errorMessage(), session.errorKind()};
+    for (const auto &[id, progress] : session.progressByFile())
+        if (progress.errorMessage())
+            return {progress.errorMessage(), progress.errorKind()};
+    return {};
+}
+
+TransferErrorSummary classifyTransferError(const ReportedFailure &failure) {
+    if (!failure.text && failure.kind == FailureKind::unknown)
         return TransferErrorSummary::none;
-    return TransferErrorSummary(classify({Origin::other, {}, errorText->toLower()}));
+    return TransferErrorSummary(classify({failure.kind, {}, failure.text.value_or(QString()).toLower()}));
+}
+
+TransferErrorSummary classifyTransferError(const std::optional<QString> &errorText) {
+    return classifyTransferError(ReportedFailure{errorText});
 }
 
 QString humanTransferError(const AppLocalizations &texts, TransferErrorKind kind) {
@@ -217,6 +242,10 @@ QString humanTransferError(const AppLocalizations &texts, TransferErrorKind kind
 
 QString humanTransferError(const AppLocalizations &texts, const std::exception_ptr &error) {
     return humanTransferError(texts, classifyTransferError(error).kind());
+}
+
+QString humanTransferError(const AppLocalizations &texts, const ReportedFailure &failure) {
+    return humanTransferError(texts, classifyTransferError(failure).kind());
 }
 
 QString humanTransferError(const AppLocalizations &texts, const std::optional<QString> &errorText) {

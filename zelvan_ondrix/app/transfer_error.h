@@ -1,8 +1,14 @@
 #pragma once
 
+#include "zelvan_transfer/core/transfer/failure_kind.h"
+
 #include <QString>
 #include <exception>
 #include <optional>
+
+namespace transfer {
+class TransferSession;
+}
 
 namespace ondrix {
 
@@ -43,12 +49,27 @@ private:
     TransferErrorKind m_kind;
 };
 
-// Classifies a thrown error by its type where the type is known, else by its text. A null pointer is unknown.
+// A failure as the engine reported it: its text, and its kind where the engine knew it.
+struct ReportedFailure {
+    std::optional<QString> text;
+    transfer::FailureKind kind = transfer::FailureKind::unknown;
+
+    // This failure, or `fallback` as a text of unknown kind when this one has no text.
+    ReportedFailure orText(const QString &fallback) const { return text ? *this : ReportedFailure{fallback}; }
+};
+
+// The failure a session reports: its own, else its first item's that has one.
+ReportedFailure reportedFailure(const transfer::TransferSession &session);
+
+// Classifies a thrown error by the kind its type carries, else by its text. A null pointer is unknown.
 TransferErrorSummary classifyTransferError(const std::exception_ptr &error);
-// Classifies an error known only by its text, such as a failed session's error message.
+// Classifies a reported failure by its kind, else by its text.
+TransferErrorSummary classifyTransferError(const ReportedFailure &failure);
+// Classifies an error known only by its text, such as one stored in the history.
 TransferErrorSummary classifyTransferError(const std::optional<QString> &errorText);
 
 QString humanTransferError(const AppLocalizations &texts, const std::exception_ptr &error);
+QString humanTransferError(const AppLocalizations &texts, const ReportedFailure &failure);
 QString humanTransferError(const AppLocalizations &texts, const std::optional<QString> &errorText);
 QString humanTransferError(const AppLocalizations &texts, TransferErrorKind kind);
 

@@ -1,5 +1,7 @@
 #include "zelvan_ondrix/platform/platform_bridge.h"
 
+#include "zelvan/core/error_text.h"
+#include "zelvan_ondrix/platform/platform_log.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 
 #include <chrono>
@@ -68,6 +70,8 @@ QCoro::Task<> PlatformBridge::updateTransferIsland(transfer::TransferSession ses
         auto state = islandState(session);
         co_await ZelvanLiveIsland::show(std::move(state));
     } catch (...) {
+        qCDebug(lcOndrixPlatform) << "showing the transfer island failed:"
+                                  << zelvanErrorText(std::current_exception());
     }
 }
 
@@ -75,6 +79,8 @@ QCoro::Task<> PlatformBridge::dismissTransferIsland() {
     try {
         co_await ZelvanLiveIsland::dismiss();
     } catch (...) {
+        qCDebug(lcOndrixPlatform) << "dismissing the transfer island failed:"
+                                  << zelvanErrorText(std::current_exception());
     }
 }
 

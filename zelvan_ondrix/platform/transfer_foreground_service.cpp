@@ -1,8 +1,8 @@
 #include "zelvan_ondrix/platform/transfer_foreground_service.h"
 
+#include "zelvan_ondrix/platform/platform_log.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 
-#include <QDebug>
 #include <algorithm>
 #include <exception>
 
@@ -85,7 +85,7 @@ void TransferForegroundService::requestPermissionOnce() {
     try {
         m_permissionRequester();
     } catch (const std::exception &error) {
-        qDebug() << "foreground service permission request failed:" << error.what();
+        qCDebug(lcOndrixPlatform) << "foreground service permission request failed:" << error.what();
     }
 }
 
@@ -93,7 +93,7 @@ void TransferForegroundService::send(const QString &action, Payload payload) {
     try {
         m_invoke(action, std::move(payload));
     } catch (const std::exception &error) {
-        qDebug() << "foreground service request" << action << "failed:" << error.what();
+        qCDebug(lcOndrixPlatform) << "foreground service request" << action << "failed:" << error.what();
     }
 }
 

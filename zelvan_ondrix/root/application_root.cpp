@@ -1,10 +1,16 @@
 #include "zelvan_ondrix/root/application_root.h"
 
 #include "zelvan/appearance_page/appearance_scope.h"
+#include "zelvan/core/error_text.h"
 #include "zelvan_desktop/shared_run.h"
 #include "zelvan_ondrix/l10n/app_localizations.h"
 
+#include <QLoggingCategory>
+
 namespace ondrix {
+
+// Debug messages stay off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcOndrixRoot, "zelvan.ondrix.root", QtInfoMsg)
 
 ZelVanOndrixApp::ZelVanOndrixApp(ApplicationStart start, std::unique_ptr<ZelvanDesktopPlatform> platform,
                                  Options options, QObject *parent)
@@ -40,6 +46,8 @@ QCoro::Task<> ZelVanOndrixApp::initDesktopShell() {
             .title = tray.appTitle(), .showLabel = tray.trayShow(), .quitLabel = tray.trayQuit()});
     } catch (...) {
         // Without a tray the application runs on, and closing the window quits.
+        qCDebug(lcOndrixRoot) << "setting up the desktop shell failed:"
+                              << zelvanErrorText(std::current_exception());
     }
 }
 
@@ -50,6 +58,8 @@ QCoro::Task<> ZelVanOndrixApp::shutDown() {
             co_await starting->result();
         } catch (...) {
             // A failed start is the coordinator's start error; the shutdown goes on.
+            qCDebug(lcOndrixRoot) << "shutting down after a failed start:"
+                                  << zelvanErrorText(std::current_exception());
         }
     }
     co_await m_coordinator->shutdown();

@@ -1,5 +1,5 @@
 #include "zelvan_transfer/core/core_log.h"
 
 namespace transfer {
-Q_LOGGING_CATEGORY(lcTransferCore, "zelvan.transfer.core")
+Q_LOGGING_CATEGORY(lcTransferCore, "zelvan.transfer.core", QtInfoMsg)
 }

@@ -1,6 +1,8 @@
 #include "zelvan/feedback/qml/feedback_entry.h"
 
+#include "zelvan/core/error_text.h"
 #include "zelvan/core/install_key.h"
+#include "zelvan/feedback/qml/feedback_page_log.h"
 
 #include <QPointer>
 
@@ -13,6 +15,8 @@ void ZelvanFeedbackEntry::installKey(const ZelvanFeedbackConfig &config, const Q
         try {
             key = co_await ZelvanInstallKey::getOrCreate(*store);
         } catch (...) {
+            qCDebug(lcFeedbackPage) << "getting the install key failed:"
+                                    << zelvanErrorText(std::current_exception());
             co_return;
         }
         if (self)

@@ -1,7 +1,9 @@
 #include "zelvan/feedback/qml/feedback_form_model.h"
 
 #include "zelvan/core/api_error.h"
+#include "zelvan/core/error_text.h"
 #include "zelvan/core/install_key.h"
+#include "zelvan/feedback/qml/feedback_page_log.h"
 
 #include <QPointer>
 
@@ -17,6 +19,7 @@ QString submitFailure(const std::exception_ptr &failure, const ZelvanFeedbackStr
         if (error.error() != u"server_error" && !error.message().isEmpty())
             return error.message();
     } catch (...) {
+        qCDebug(lcFeedbackPage) << "submitting failed:" << zelvanErrorText(failure);
     }
     return strings.submitFailed;
 }
@@ -76,6 +79,8 @@ void ZelvanFeedbackFormModel::componentComplete() {
             context = co_await appContext();
         } catch (...) {
             // The form keeps the empty context, which a submit then sends.
+            qCDebug(lcFeedbackPage) << "reading the app context failed:"
+                                    << zelvanErrorText(std::current_exception());
         }
         if (!self || !context)
             co_return;
@@ -114,6 +119,8 @@ void ZelvanFeedbackFormModel::submit() {
         try {
             submission.uploads = co_await zelvanUploadPending(self->images(), api, submission.installKey);
         } catch (...) {
+            qCDebug(lcFeedbackPage) << "uploading the images failed:"
+                                    << zelvanErrorText(std::current_exception());
             if (self)
                 self->fail(self->ticketStrings().imageUploadFailed);
             co_return;

@@ -1,5 +1,8 @@
 #include "zelvan/feedback/qml/feedback_page_model.h"
 
+#include "zelvan/core/error_text.h"
+#include "zelvan/feedback/qml/feedback_page_log.h"
+
 #include <QPointer>
 
 ZelvanFeedbackPageModel::ZelvanFeedbackPageModel(QObject *parent)
@@ -39,6 +42,7 @@ void ZelvanFeedbackPageModel::pickImages(std::function<void(ZelvanFeedbackPageMo
         try {
             paths = co_await dialog->pickImages();
         } catch (...) {
+            qCDebug(lcFeedbackPage) << "picking images failed:" << zelvanErrorText(std::current_exception());
             co_return;
         }
         if (!self || paths.isEmpty())

@@ -1,6 +1,8 @@
 #include "zelvan/feedback/qml/mailbox_model.h"
 
 #include "vekton_ui/core/tokens/tokens.h"
+#include "zelvan/core/error_text.h"
+#include "zelvan/feedback/qml/feedback_page_log.h"
 #include "zelvan/feedback/ticket_time.h"
 
 #include <QPointer>
@@ -106,6 +108,8 @@ void ZelvanMailboxModel::load() {
         try {
             tickets = co_await api->mine(key);
         } catch (...) {
+            qCDebug(lcFeedbackPage) << "loading the tickets failed:"
+                                    << zelvanErrorText(std::current_exception());
         }
         // An answer older than the one on screen is dropped.
         if (!self || sequence < self->m_loadShown)

@@ -1,6 +1,8 @@
 #include "zelvan/feedback/qml/thread_model.h"
 
+#include "zelvan/core/error_text.h"
 #include "zelvan/core/install_key.h"
+#include "zelvan/feedback/qml/feedback_page_log.h"
 #include "zelvan/feedback/ticket_time.h"
 
 #include <QPointer>
@@ -116,6 +118,8 @@ void ZelvanThreadModel::load(bool stickToBottom) {
         try {
             thread = co_await api->thread(key, id);
         } catch (...) {
+            qCDebug(lcFeedbackPage) << "loading the thread failed:"
+                                    << zelvanErrorText(std::current_exception());
         }
         // An answer older than the one on screen is dropped.
         if (!self || sequence < self->m_loadShown)
@@ -164,12 +168,16 @@ void ZelvanThreadModel::send() {
         try {
             response.uploads = co_await zelvanUploadPending(self->images(), api, response.installKey);
         } catch (...) {
+            qCDebug(lcFeedbackPage) << "uploading the images failed:"
+                                    << zelvanErrorText(std::current_exception());
             co_return stop(self ? self->ticketStrings().imageUploadFailed : QString());
         }
         bool answered = true;
         try {
             co_await api->respond(response);
         } catch (...) {
+            qCDebug(lcFeedbackPage) << "sending the reply failed:"
+                                    << zelvanErrorText(std::current_exception());
             answered = false;
         }
         if (!self)

@@ -1,11 +1,16 @@
 #include "zelvan/update/qml/update_page_model.h"
 
 #include "zelvan/core/api_error.h"
+#include "zelvan/core/error_text.h"
 #include "zelvan/strings/language.h"
 #include "zelvan/update/release_details.h"
 #include "zelvan/update/update_api.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+
+// Debug messages stay off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcUpdatePage, "zelvan.update.page", QtInfoMsg)
 
 ZelvanUpdatePageModel::ZelvanUpdatePageModel(QObject *parent)
     : QObject(parent)
@@ -59,6 +64,8 @@ void ZelvanUpdatePageModel::check() {
         } catch (const ZelvanApiError &error) {
             failure = error.error() == u"network" ? strings.networkError : strings.checkFailed;
         } catch (...) {
+            qCDebug(lcUpdatePage) << "checking for an update failed:"
+                                  << zelvanErrorText(std::current_exception());
             failure = strings.checkFailed;
         }
         if (!self)

@@ -1,11 +1,13 @@
 #include "zelvan_ondrix/ui/history/history_tab_model.h"
 
+#include "zelvan/core/error_text.h"
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 #include "zelvan_ondrix/ui/common/runnable_file.h"
+#include "zelvan_ondrix/ui/common/screens_log.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 
 #include <QFileInfo>
@@ -132,6 +134,7 @@ QCoro::Task<> HistoryTabModel::runFileAction(FileAction action, QString path) {
         co_await action(path);
     } catch (...) {
         failure = std::current_exception();
+        qCDebug(lcUi) << "opening a history item failed:" << zelvanErrorText(failure);
     }
     if (alive && failure)
         Q_EMIT toast(humanTransferError(UiLanguage::texts(), failure));

@@ -44,10 +44,12 @@ void ReceiveOutcomeModel::refresh() {
         const AppLocalizations &texts = UiLanguage::texts();
         m_completed = notice->status() == transfer::TransferStatus::completed;
         m_title = UiText::text(m_completed ? u"received" : u"receiveUnfinished");
-        m_detail = m_completed ? notice->peerAlias() + u" · "_qs +
-                                     itemsWithSize(notice->fileCount(), notice->totalBytes(), u"项"_qs)
-                               : humanTransferError(texts, notice->errorMessage().value_or(
-                                                               transferStatusName(notice->status())));
+        m_detail = m_completed
+                       ? notice->peerAlias() + u" · "_qs +
+                             itemsWithSize(notice->fileCount(), notice->totalBytes(), u"项"_qs)
+                       : humanTransferError(
+                             texts, ReportedFailure{notice->errorMessage(), notice->errorKind()}.orText(
+                                        transferStatusName(notice->status())));
         m_fileName = m_completed ? notice->fileName() : QString();
         m_openPath =
             m_completed && !notice->savedPaths().isEmpty() ? notice->savedPaths().first() : QString();

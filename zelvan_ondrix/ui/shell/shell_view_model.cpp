@@ -1,6 +1,7 @@
 #include "zelvan_ondrix/ui/shell/shell_view_model.h"
 
 #include "vekton_ui/core/motion/motion.h"
+#include "zelvan/core/error_text.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
@@ -140,6 +141,7 @@ QCoro::Task<> ShellViewModel::open(QString path) {
         co_await PlatformBridge::openFile(std::move(path));
     } catch (...) {
         failure = std::current_exception();
+        qCDebug(lcUi) << "opening a received file failed:" << zelvanErrorText(failure);
     }
     if (failure && alive)
         Q_EMIT toast(humanTransferError(UiLanguage::texts(), failure));

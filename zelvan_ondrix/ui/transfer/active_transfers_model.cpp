@@ -114,9 +114,9 @@ KeyedListModel::Row ActiveTransfersModel::batchRow(const transfer::MultiTargetSe
         const bool failedLike = status == TransferStatus::failed || status == TransferStatus::cancelled ||
                                 status == TransferStatus::rejected;
         const QString *recorded = batch.errorsByTarget().find(key);
-        const std::optional<QString> error =
-            recorded ? std::optional<QString>(*recorded) : session->errorMessage();
-        const bool showError = failedLike && error.has_value();
+        const ReportedFailure error{recorded ? std::optional<QString>(*recorded) : session->errorMessage(),
+                                    session->errorKind()};
+        const bool showError = failedLike && error.text.has_value();
         targets << Row{key,
                        {false, target.alias(),
                         showError ? humanTransferError(texts, error) : targetStatusLabel(status), showError,

@@ -1,8 +1,10 @@
 #include "zelvan_ondrix/ui/transfer/send_controller.h"
 
+#include "zelvan/core/error_text.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
+#include "zelvan_ondrix/ui/common/screens_log.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 namespace ondrix::ui {
@@ -70,6 +72,7 @@ QCoro::Task<> SendController::sendTask(PeerDevice peer, std::optional<QString> p
     } catch (const transfer::TransferAuthException &) {
         pinWanted = true;
     } catch (...) {
+        qCDebug(lcUi) << "sending failed:" << zelvanErrorText(std::current_exception());
         message = humanTransferError(texts, std::current_exception());
     }
     if (!self)
@@ -86,13 +89,7 @@ QString SendController::outcomeText(const TransferSession &session) {
     const AppLocalizations &texts = UiLanguage::texts();
     if (session.status() == transfer::TransferStatus::completed)
         return texts.choose(u"Sent"_qs, u"发送完成"_qs);
-    std::optional<QString> error = session.errorMessage();
-    for (const auto &[id, progress] : session.progressByFile()) {
-        if (error)
-            break;
-        error = progress.errorMessage();
-    }
-    return humanTransferError(texts, error.value_or(transferStatusName(session.status())));
+    return humanTransferError(texts, reportedFailure(session).orText(transferStatusName(session.status())));
 }
 
 void SendController::toggleMultiSelect() {
@@ -150,6 +147,7 @@ QCoro::Task<> SendController::sendSelectedTask(QList<PeerDevice> peers) {
     try {
         batch = co_await m_coordinator->sendStagedToPeers(peers);
     } catch (...) {
+        qCDebug(lcUi) << "sending to several devices failed:" << zelvanErrorText(std::current_exception());
         failure = humanTransferError(UiLanguage::texts(), std::current_exception());
     }
     if (!self)
@@ -196,14 +194,18 @@ void SendController::finishBatch(const transfer::MultiTargetSendBatch &batch) {
         Q_EMIT toast(texts.choose(u"Parallel send cancelled"_qs, u"并行发送已取消"_qs));
         return;
     case MultiTargetSendStatus::rejected:
-        Q_EMIT toast(humanTransferError(texts, std::optional<QString>(u"rejected"_qs)));
+        Q_EMIT toast(humanTransferError(texts, TransferErrorKind::rejected));
         return;
     default:
         break;
     }
-    std::optional<QString> firstError;
-    if (!batch.errorsByTarget().isEmpty())
-        firstError = batch.errorsByTarget().begin()->second;
+    // A failed target's session carries the error's text and kind.
+    ReportedFailure firstError;
+    if (!batch.errorsByTarget().isEmpty()) {
+        const auto &[key, text] = *batch.errorsByTarget().begin();
+        const transfer::TransferSession *session = batch.sessionsByTarget().find(key);
+        firstError = session ? reportedFailure(*session) : ReportedFailure{text};
+    }
     Q_EMIT toast(humanTransferError(texts, firstError));
 }
 

@@ -79,7 +79,7 @@ void TransferTabModel::refreshOwnDevice() {
     } else if (!source.startError()) {
         m_subtitle = offlineNetworkText(texts);
     } else {
-        m_subtitle = humanTransferError(texts, source.startError());
+        m_subtitle = humanTransferError(texts, *source.startError());
     }
     m_fingerprintTag = self ? shortFingerprint(self->fingerprint())
                             : texts.choose(u"Generating fingerprint"_qs, u"指纹生成中"_qs);

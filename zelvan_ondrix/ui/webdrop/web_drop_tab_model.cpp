@@ -1,11 +1,13 @@
 #include "zelvan_ondrix/ui/webdrop/web_drop_tab_model.h"
 
+#include "zelvan/core/error_text.h"
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
+#include "zelvan_ondrix/ui/common/screens_log.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
 namespace ondrix::ui {
@@ -112,6 +114,7 @@ QCoro::Task<> WebDropTabModel::runToggle(bool stop, std::optional<QString> pin) 
             co_await source->startWebDrop(m_mode, std::move(pin));
     } catch (...) {
         failure = std::current_exception();
+        qCDebug(lcUi) << "starting or stopping Web Drop failed:" << zelvanErrorText(failure);
     }
     if (!alive)
         co_return;

@@ -25,6 +25,8 @@ FileTransferProgress FileTransferProgress::copyWith(const Changes &changes) cons
     replaceIfGiven(fields.state, changes.state);
     replaceIfGiven(fields.savedPath, changes.savedPath);
     replaceIfGiven(fields.errorMessage, changes.errorMessage);
+    if (changes.errorMessage || changes.errorKind)
+        fields.errorKind = changes.errorKind.value_or(FailureKind::unknown);
     return FileTransferProgress(std::move(fields));
 }
 

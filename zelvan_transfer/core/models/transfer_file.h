@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelvan_transfer/core/transfer/failure_kind.h"
+
 #include <QString>
 #include <optional>
 
@@ -58,12 +60,15 @@ public:
         FileTransferState state = FileTransferState::pending;
         std::optional<QString> savedPath;
         std::optional<QString> errorMessage;
+        FailureKind errorKind = FailureKind::unknown;
     };
     struct Changes {
         std::optional<qint64> transferredBytes;
         std::optional<FileTransferState> state;
         std::optional<QString> savedPath;
+        // A new errorMessage without a kind has none.
         std::optional<QString> errorMessage;
+        std::optional<FailureKind> errorKind;
     };
 
     explicit FileTransferProgress(Fields fields)
@@ -76,6 +81,7 @@ public:
     FileTransferState state() const { return m_fields.state; }
     const std::optional<QString> &savedPath() const { return m_fields.savedPath; }
     const std::optional<QString> &errorMessage() const { return m_fields.errorMessage; }
+    FailureKind errorKind() const { return m_fields.errorKind; }
 
     FileTransferProgress copyWith(const Changes &changes) const;
 

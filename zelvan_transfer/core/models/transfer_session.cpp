@@ -54,6 +54,8 @@ TransferSession TransferSession::copyWith(const Changes &changes) const {
     replaceIfGiven(fields.finishedAt, changes.finishedAt);
     replaceIfGiven(fields.etaSeconds, changes.etaSeconds);
     replaceIfGiven(fields.errorMessage, changes.errorMessage);
+    if (changes.errorMessage || changes.errorKind)
+        fields.errorKind = changes.errorKind.value_or(FailureKind::unknown);
     return TransferSession(std::move(fields));
 }
 

@@ -41,6 +41,7 @@ public:
         double speedBytesPerSec = 0;
         std::optional<qint64> etaSeconds;
         std::optional<QString> errorMessage;
+        FailureKind errorKind = FailureKind::unknown;
     };
     struct Changes {
         std::optional<QString> sessionId;
@@ -49,7 +50,9 @@ public:
         std::optional<QDateTime> finishedAt;
         std::optional<double> speedBytesPerSec;
         std::optional<qint64> etaSeconds;
+        // A new errorMessage without a kind has none.
         std::optional<QString> errorMessage;
+        std::optional<FailureKind> errorKind;
     };
 
     explicit TransferSession(Fields fields)
@@ -66,6 +69,7 @@ public:
     double speedBytesPerSec() const { return m_fields.speedBytesPerSec; }
     const std::optional<qint64> &etaSeconds() const { return m_fields.etaSeconds; }
     const std::optional<QString> &errorMessage() const { return m_fields.errorMessage; }
+    FailureKind errorKind() const { return m_fields.errorKind; }
 
     // The sum of the item sizes.
     qint64 totalBytes() const;

@@ -1,9 +1,26 @@
 #include "zelvan_transfer/core/transfer/cancel_token.h"
 
+#include "zelvan_transfer/core/core_log.h"
+
 #include <algorithm>
 #include <exception>
 
 namespace transfer {
+
+namespace {
+
+// The caller hears of the first failing listener only; the others are told here.
+void logFurtherFailure(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        qCDebug(lcTransferCore) << "a further cancel listener failed:" << error.what();
+    } catch (...) {
+        qCDebug(lcTransferCore) << "a further cancel listener failed";
+    }
+}
+
+} // namespace
 
 CancelToken::ListenerId CancelToken::addListener(Listener listener) {
     const ListenerId id = m_nextId++;
@@ -32,7 +49,9 @@ void CancelToken::cancel() {
         try {
             entry.listener();
         } catch (...) {
-            if (!firstFailure)
+            if (firstFailure)
+                logFurtherFailure(std::current_exception());
+            else
                 firstFailure = std::current_exception();
         }
     }

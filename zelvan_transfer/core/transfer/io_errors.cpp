@@ -24,19 +24,20 @@ QString handshakeText(const QAbstractSocket &socket) {
 } // namespace
 
 TransferTimeoutException::TransferTimeoutException(const QString &message)
-    : std::runtime_error(utf8(u"TimeoutException: "_qs + message)) {}
+    : TransferError(FailureKind::timeout, utf8(u"TimeoutException: "_qs + message)) {}
 
 SocketException::SocketException(QAbstractSocket::SocketError code, const QString &message)
-    : std::runtime_error(utf8(u"SocketException: "_qs + message))
+    : TransferError(FailureKind::socket, utf8(u"SocketException: "_qs + message))
     , m_code(code) {}
 
 TlsHandshakeException::TlsHandshakeException(const QString &message)
-    : std::runtime_error(utf8(u"TlsHandshakeException: "_qs + message)) {}
+    : TransferError(FailureKind::certificate, utf8(u"TlsHandshakeException: "_qs + message)) {}
 
 FileSystemException::FileSystemException(QFileDevice::FileError code, const QString &path,
                                          const QString &message)
-    : std::runtime_error(utf8(u"FileSystemException: "_qs + message +
-                              (path.isEmpty() ? QString() : u", path = '"_qs + path + u'\'')))
+    : TransferError(FailureKind::fileSystem,
+                    utf8(u"FileSystemException: "_qs + message +
+                         (path.isEmpty() ? QString() : u", path = '"_qs + path + u'\'')))
     , m_code(code) {}
 
 FileSystemException::FileSystemException(const QFileDevice &file)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "zelvan_transfer/core/transfer/failure_kind.h"
+
 #include <QAbstractSocket>
 #include <QFileDevice>
 #include <QString>
 #include <exception>
-#include <stdexcept>
 
 class QSslSocket;
 
@@ -15,13 +16,13 @@ namespace transfer {
 // file-system failure apart by type rather than by wording. Each what() begins with the type's name,
 // followed by Qt's (or the operating system's) own text.
 
-class TransferTimeoutException : public std::runtime_error {
+class TransferTimeoutException : public TransferError {
 public:
     // `message` says what took too long, e.g. "connecting to 10.0.0.2:53317 timed out after 10 s".
     explicit TransferTimeoutException(const QString &message);
 };
 
-class SocketException : public std::runtime_error {
+class SocketException : public TransferError {
 public:
     SocketException(QAbstractSocket::SocketError code, const QString &message);
     QAbstractSocket::SocketError code() const { return m_code; }
@@ -30,12 +31,12 @@ private:
     QAbstractSocket::SocketError m_code;
 };
 
-class TlsHandshakeException : public std::runtime_error {
+class TlsHandshakeException : public TransferError {
 public:
     explicit TlsHandshakeException(const QString &message);
 };
 
-class FileSystemException : public std::runtime_error {
+class FileSystemException : public TransferError {
 public:
     FileSystemException(QFileDevice::FileError code, const QString &path, const QString &message);
     // The error the file last reported, with its path when it is a QFile.

@@ -1,7 +1,8 @@
 #include "zelvan_transfer/core/transfer/throttler.h"
 
+#include "zelvan_transfer/core/core_log.h"
+
 #include <QTimer>
-#include <QtGlobal>
 #include <exception>
 
 namespace transfer {
@@ -17,9 +18,9 @@ TimerThrottleHandle::TimerThrottleHandle(std::chrono::milliseconds delay, std::f
         try {
             run();
         } catch (const std::exception &error) {
-            qWarning("Throttled emission failed: %s", error.what());
+            qCWarning(lcTransferCore, "Throttled emission failed: %s", error.what());
         } catch (...) {
-            qWarning("Throttled emission failed");
+            qCWarning(lcTransferCore, "Throttled emission failed");
         }
     });
     m_timer->start(delay);

@@ -2,6 +2,7 @@
 
 #include "zelvan_transfer/core/network/lan_addresses.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
+#include "zelvan_transfer/engine/discovery/discovery_log.h"
 #include "zelvan_transfer/engine/http/http_client_task.h"
 
 #include <QElapsedTimer>
@@ -81,7 +82,10 @@ QCoro::Task<void> postRegister(PeerDevice peer, PeerDevice self) {
                                   nullptr};
         QCoro::Task<HttpClientResponse> answer = sendRequest(client, std::move(request));
         co_await answer;
+    } catch (const std::exception &error) {
+        qCDebug(lcDiscovery) << "registering with" << peer.ip() << "failed:" << error.what();
     } catch (...) {
+        qCDebug(lcDiscovery) << "registering with" << peer.ip() << "failed";
     }
 }
 
@@ -164,8 +168,12 @@ void LanDiscoveryService::readDatagrams() {
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         try {
             handleDatagram(datagram);
-        } catch (...) {
+        } catch (const std::exception &error) {
             // A datagram that breaks its handler is dropped like a malformed one.
+            qCDebug(lcDiscovery) << "dropped a datagram from" << datagram.senderAddress() << ":"
+                                 << error.what();
+        } catch (...) {
+            qCDebug(lcDiscovery) << "dropped a datagram from" << datagram.senderAddress();
         }
     }
 }
@@ -249,7 +257,11 @@ QCoro::Task<std::optional<PeerDevice>> LanDiscoveryService::probeAddress(QString
         // Over HTTPS the answer counts only from the holder of the certificate it claims.
         if (!found || (https && found->fingerprint().toLower() != client.peerFingerprint()))
             co_return std::nullopt;
+    } catch (const std::exception &error) {
+        qCDebug(lcDiscovery) << "probing" << host << "failed:" << error.what();
+        co_return std::nullopt;
     } catch (...) {
+        qCDebug(lcDiscovery) << "probing" << host << "failed";
         co_return std::nullopt;
     }
     PeerDevice device = found->copyWith({.ip = host, .port = int(port), .https = https, .isManual = true});

@@ -159,6 +159,19 @@ void IncomingUpload::storeFile() {
     finish(HttpStatus::ok);
 }
 
+FailureKind IncomingUpload::kindOf(Failure failure) {
+    switch (failure) {
+    case Failure::cancelled:
+        return FailureKind::cancelled;
+    case Failure::sizeMismatch:
+        return FailureKind::incomplete;
+    case Failure::hashMismatch:
+        return FailureKind::integrity;
+    default:
+        return FailureKind::unknown;
+    }
+}
+
 void IncomingUpload::fail(Failure failure, const QString &text) {
     if (m_ended)
         return;
@@ -183,7 +196,9 @@ void IncomingUpload::settleFailure(Failure failure, const QString &text) {
     }
     m_server->updateFileProgress(m_target.sessionId, m_target.item.id(),
                                  cancelled ? FileTransferState::cancelled : FileTransferState::failed,
-                                 transferred(), {.errorMessage = cancelled ? u"cancelled"_qs : text});
+                                 transferred(),
+                                 {.errorMessage = cancelled ? u"cancelled"_qs : text,
+                                  .errorKind = cancelled ? FailureKind::cancelled : kindOf(failure)});
     finish(cancelled                          ? HttpStatus::clientClosedRequest
            : failure == Failure::hashMismatch ? HttpStatus::unprocessableEntity
                                               : HttpStatus::internalServerError);

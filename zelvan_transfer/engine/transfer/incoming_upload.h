@@ -50,6 +50,7 @@ private:
     void storeFile();
     void fail(Failure failure, const QString &text);
     void settleFailure(Failure failure, const QString &text);
+    static FailureKind kindOf(Failure failure);
     void finish(HttpStatus status);
     bool sessionCancelled() const;
     qint64 transferred() const { return m_target.offset + m_received; }

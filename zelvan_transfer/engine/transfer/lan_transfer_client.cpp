@@ -48,23 +48,27 @@ TransferSession endWithoutUploads(OutgoingSession &session, const QList<Transfer
                 {item.id(), {.transferredBytes = item.size(), .state = FileTransferState::completed}});
         } else {
             filesLeft = true;
-            answered.append({item.id(), {.state = FileTransferState::failed, .errorMessage = unsent}});
+            answered.append({item.id(),
+                             {.state = FileTransferState::failed,
+                              .errorMessage = unsent,
+                              .errorKind = FailureKind::peerProtocol}});
         }
     }
     session.setFiles(answered);
     if (filesLeft)
-        return session.end(TransferStatus::failed, unsent);
+        return session.end(TransferStatus::failed, unsent, FailureKind::peerProtocol);
     return session.end(TransferStatus::completed);
 }
 
 } // namespace
 
 TransferAuthException::TransferAuthException(const QString &message)
-    : std::runtime_error((u"TransferAuthException: "_qs + message).toStdString())
+    : TransferError(FailureKind::pinRequired, (u"TransferAuthException: "_qs + message).toStdString())
     , m_message(message) {}
 
 TransferCertificateException::TransferCertificateException(const QString &handshakeError)
-    : std::runtime_error(
+    : TransferError(
+          FailureKind::certificate,
           (u"TransferCertificateException: peer certificate fingerprint mismatch: "_qs + handshakeError)
               .toStdString())
     , m_message(u"peer certificate fingerprint mismatch: "_qs + handshakeError) {}
@@ -139,13 +143,14 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
     case 403:
         co_return session.end(TransferStatus::rejected);
     default:
-        co_return session.end(TransferStatus::failed, u"HTTP "_qs + QString::number(answer.status));
+        co_return session.end(TransferStatus::failed, u"HTTP "_qs + QString::number(answer.status),
+                              failureKindOfStatus(answer.status));
     }
     const std::optional<Json> body = parseJson(answer.body);
     const std::optional<PrepareUploadResponse> accepted =
         body && body->is_object() ? decodePrepareUploadResponse(*body) : std::nullopt;
     if (!accepted)
-        throw TransferStateError(u"malformed prepare-upload response"_qs);
+        throw TransferStateError(FailureKind::peerProtocol, u"malformed prepare-upload response"_qs);
 
     QList<AcceptedUpload> uploads;
     OutgoingSession::FileChanges answered;

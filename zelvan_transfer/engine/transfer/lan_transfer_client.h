@@ -4,6 +4,7 @@
 #include "zelvan_transfer/core/models/transfer_file.h"
 #include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/transfer/cancel_token.h"
+#include "zelvan_transfer/core/transfer/failure_kind.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -14,12 +15,11 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <stdexcept>
 
 namespace transfer {
 
 // The receiver asks for a PIN or refused the one given.
-class TransferAuthException : public std::runtime_error {
+class TransferAuthException : public TransferError {
 public:
     explicit TransferAuthException(const QString &message);
     const QString &message() const { return m_message; }
@@ -29,7 +29,7 @@ private:
 };
 
 // The TLS handshake failed: the peer's certificate is not the one it announced.
-class TransferCertificateException : public std::runtime_error {
+class TransferCertificateException : public TransferError {
 public:
     explicit TransferCertificateException(const QString &handshakeError);
     const QString &message() const { return m_message; }
@@ -39,10 +39,10 @@ private:
 };
 
 // A failure of the send that is neither of the two above, such as an unusable answer.
-class TransferStateError : public std::runtime_error {
+class TransferStateError : public TransferError {
 public:
-    explicit TransferStateError(const QString &message)
-        : std::runtime_error(message.toStdString()) {}
+    TransferStateError(FailureKind kind, const QString &message)
+        : TransferError(kind, message.toStdString()) {}
 };
 
 // The certificate and key this device presents when a receiver asks who is calling.

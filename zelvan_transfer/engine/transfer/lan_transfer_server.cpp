@@ -413,7 +413,8 @@ void LanTransferServer::updateFileProgress(const QString &sessionId, const QStri
     progress.insert(fileId, entry->copyWith({.transferredBytes = transferred,
                                              .state = state,
                                              .savedPath = extra.savedPath,
-                                             .errorMessage = extra.errorMessage}));
+                                             .errorMessage = extra.errorMessage,
+                                             .errorKind = extra.errorKind}));
     TransferSession::Changes changes{.progressByFile = progress, .speedBytesPerSec = speed};
     if (state == FileTransferState::cancelled)
         changes.status = TransferStatus::cancelled;

@@ -82,7 +82,7 @@ MultiTargetSendBatch MultiTargetSendBatch::withTargetSession(const QString &key,
 }
 
 MultiTargetSendBatch MultiTargetSendBatch::withTargetFailure(const QString &key, const QString &error,
-                                                             const QDateTime &at) const {
+                                                             const QDateTime &at, FailureKind kind) const {
     const TransferSession *session = m_fields.sessionsByTarget.find(key);
     if (!session)
         return *this;
@@ -90,14 +90,16 @@ MultiTargetSendBatch MultiTargetSendBatch::withTargetFailure(const QString &key,
     for (const auto &[fileId, file] : session->progressByFile())
         progress.insert(fileId, isFinal(file.state()) ? file
                                                       : file.copyWith({.state = FileTransferState::failed,
-                                                                       .errorMessage = error}));
+                                                                       .errorMessage = error,
+                                                                       .errorKind = kind}));
     OrderedMap<QString> errors = m_fields.errorsByTarget;
     errors.insert(key, error);
     OrderedMap<TransferSession> sessions = m_fields.sessionsByTarget;
     sessions.insert(key, session->copyWith({.status = TransferStatus::failed,
                                             .progressByFile = progress,
                                             .finishedAt = at,
-                                            .errorMessage = error}));
+                                            .errorMessage = error,
+                                            .errorKind = kind}));
     return copyWith({.errorsByTarget = errors, .sessionsByTarget = sessions});
 }
 
@@ -185,8 +187,8 @@ QCoro::Task<void> runTarget(MultiTargetSendBatch &batch,
         update(batch.withTargetSession(key, final));
     } catch (const std::exception &error) {
         qCDebug(lcPeerTransfer) << "the send to" << key << "failed:" << error.what();
-        update(
-            batch.withTargetFailure(key, QString::fromStdString(error.what()), QDateTime::currentDateTime()));
+        update(batch.withTargetFailure(key, QString::fromStdString(error.what()),
+                                       QDateTime::currentDateTime(), failureKindOf(error)));
     } catch (...) {
         qCDebug(lcPeerTransfer) << "the send to" << key << "failed with an unknown error";
         update(batch.withTargetFailure(key, u"unknown error"_qs, QDateTime::currentDateTime()));

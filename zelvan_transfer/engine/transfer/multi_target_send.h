@@ -66,9 +66,10 @@ public:
 
     MultiTargetSendBatch copyWith(const Changes &changes) const;
     MultiTargetSendBatch withTargetSession(const QString &key, const TransferSession &session) const;
-    // A target whose send ended with an error: its unfinished files and its session fail with that text.
-    MultiTargetSendBatch withTargetFailure(const QString &key, const QString &error,
-                                           const QDateTime &at) const;
+    // A target whose send ended with an error: its unfinished files and its session fail with that text
+    // and kind.
+    MultiTargetSendBatch withTargetFailure(const QString &key, const QString &error, const QDateTime &at,
+                                           FailureKind kind = FailureKind::unknown) const;
 
     MultiTargetSendStatus status() const;
     int completedTargetCount() const;

@@ -1,5 +1,5 @@
 #include "zelvan_transfer/engine/transfer/peer_transfer_log.h"
 
 namespace transfer {
-Q_LOGGING_CATEGORY(lcPeerTransfer, "zelvan.transfer.peer")
+Q_LOGGING_CATEGORY(lcPeerTransfer, "zelvan.transfer.peer", QtInfoMsg)
 }

@@ -1,5 +1,5 @@
 #include "zelvan_transfer/engine/web_drop/web_drop_log.h"
 
 namespace transfer {
-Q_LOGGING_CATEGORY(lcWebDrop, "zelvan.transfer.web_drop")
+Q_LOGGING_CATEGORY(lcWebDrop, "zelvan.transfer.web_drop", QtInfoMsg)
 }

@@ -15,10 +15,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-class ClientCancelledException : public std::runtime_error {
+class ClientCancelledException : public TransferError {
 public:
     ClientCancelledException()
-        : std::runtime_error("ClientCancelledException: send cancelled") {}
+        : TransferError(FailureKind::cancelled, "ClientCancelledException: send cancelled") {}
 };
 
 // The bytes of one file from an offset, read ahead of the connection. Stops the upload when the send is
@@ -52,7 +52,8 @@ UploadOutcome endedBy(const std::exception &error, const TransferFileMeta &item)
                              : QString::fromStdString(error.what());
     const bool cancelled = dynamic_cast<const ClientCancelledException *>(&error);
     qCDebug(lcPeerTransfer) << "upload of" << item.fileName() << "ended, its connection closed:" << text;
-    return {cancelled ? UploadOutcome::Kind::cancelled : UploadOutcome::Kind::failed, text};
+    return {cancelled ? UploadOutcome::Kind::cancelled : UploadOutcome::Kind::failed, text,
+            failureKindOf(error)};
 }
 
 } // namespace
@@ -63,7 +64,8 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
         if (item.isText())
             co_return UploadOutcome{};
         if (!item.localPath() || item.localPath()->isEmpty())
-            throw TransferStateError(u"missing localPath for "_qs + item.fileName());
+            throw TransferStateError(FailureKind::fileMissing,
+                                     u"missing localPath for "_qs + item.fileName());
 
         auto sent = std::make_shared<qint64>(0);
         auto sinceReport = std::make_shared<std::optional<QElapsedTimer>>();
@@ -89,7 +91,8 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
         const HttpClientResponse response = co_await answered;
         context.clients.give(std::move(client));
         if (response.status != 200)
-            throw TransferStateError(u"upload failed with HTTP "_qs + QString::number(response.status));
+            throw TransferStateError(failureKindOfStatus(response.status),
+                                     u"upload failed with HTTP "_qs + QString::number(response.status));
         context.session.reportBytes(item.id(), item.size(), context.meter.bytesPerSecond());
         co_return UploadOutcome{};
     } catch (const std::exception &error) {

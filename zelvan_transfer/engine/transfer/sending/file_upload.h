@@ -2,6 +2,7 @@
 
 #include "zelvan_transfer/core/models/transfer_file.h"
 #include "zelvan_transfer/core/transfer/cancel_token.h"
+#include "zelvan_transfer/core/transfer/failure_kind.h"
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 #include "zelvan_transfer/engine/transfer/sending/outgoing_session.h"
 #include "zelvan_transfer/engine/transfer/sending/peer_connections.h"
@@ -15,6 +16,7 @@ namespace transfer {
 struct UploadOutcome {
     enum class Kind { done, failed, cancelled } kind = Kind::done;
     QString error;
+    FailureKind failure = FailureKind::unknown;
 };
 
 // What the uploads of one send share.

@@ -54,8 +54,11 @@ void OutgoingSession::publish() const {
         m_onUpdate(m_session);
 }
 
-TransferSession OutgoingSession::end(TransferStatus status, std::optional<QString> error) {
-    change({.status = status, .finishedAt = QDateTime::currentDateTime(), .errorMessage = error});
+TransferSession OutgoingSession::end(TransferStatus status, std::optional<QString> error, FailureKind kind) {
+    change({.status = status,
+            .finishedAt = QDateTime::currentDateTime(),
+            .errorMessage = error,
+            .errorKind = kind});
     publish();
     return m_session;
 }

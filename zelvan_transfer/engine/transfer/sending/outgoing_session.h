@@ -3,6 +3,7 @@
 #include "zelvan_transfer/core/models/peer_device.h"
 #include "zelvan_transfer/core/models/transfer_file.h"
 #include "zelvan_transfer/core/models/transfer_session.h"
+#include "zelvan_transfer/core/transfer/failure_kind.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +27,8 @@ public:
     void change(const TransferSession::Changes &changes);
     void publish() const;
     // Publishes the final snapshot and gives it.
-    TransferSession end(TransferStatus status, std::optional<QString> error = std::nullopt);
+    TransferSession end(TransferStatus status, std::optional<QString> error = std::nullopt,
+                        FailureKind kind = FailureKind::unknown);
 
     // One upload moved bytes: the item's count, and the speed of the whole session. A report that
     // changes nothing (the end of a file whose only block was already reported) is not published again.

@@ -73,8 +73,10 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
     for (const qsizetype index : jobs) {
         const TransferFileMeta &item = items.at(index);
         const FileDigest &digest = results->digests.at(index);
+        // Only the system's words say why the file could not be read.
         if (!digest.hex)
-            throw TransferStateError(u"cannot read "_qs + item.fileName() + u": "_qs + digest.error);
+            throw TransferStateError(FailureKind::unknown,
+                                     u"cannot read "_qs + item.fileName() + u": "_qs + digest.error);
         items[index] = item.copyWith({.sha256 = digest.hex});
     }
     co_return items;

@@ -56,12 +56,16 @@ QCoro::Task<UploadsEnd> uploadInGroups(SendContext &context, QList<AcceptedUploa
                                  .savedPath = item.localPath()}});
             } else if (outcome.kind == UploadOutcome::Kind::cancelled || context.token->isCancelled()) {
                 cancelled = true;
-                results.append(
-                    {item.id(), {.state = FileTransferState::cancelled, .errorMessage = outcome.error}});
+                results.append({item.id(),
+                                {.state = FileTransferState::cancelled,
+                                 .errorMessage = outcome.error,
+                                 .errorKind = outcome.failure}});
             } else {
                 failed = true;
-                results.append(
-                    {item.id(), {.state = FileTransferState::failed, .errorMessage = outcome.error}});
+                results.append({item.id(),
+                                {.state = FileTransferState::failed,
+                                 .errorMessage = outcome.error,
+                                 .errorKind = outcome.failure}});
             }
         }
         context.session.setFiles(results);

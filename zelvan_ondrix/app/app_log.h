@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace ondrix {
+Q_DECLARE_LOGGING_CATEGORY(lcOndrixApp)
+}
