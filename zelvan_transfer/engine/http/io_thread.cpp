@@ -4,9 +4,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QThreadPool>
+#include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <vector>
 
 namespace transfer {
 
@@ -25,6 +29,45 @@ void runCaught(const std::function<void()> &task, const char *where) {
     }
 }
 } // namespace
+
+// The threads of one lane and the tasks waiting for them. The threads take the tasks in the order they
+// were posted; with one thread, they also run in that order.
+struct IoThread::Workers {
+    const char *name;
+    int threadCount;
+    std::mutex mutex; // guards everything below: tasks are posted from any thread
+    std::condition_variable ready;
+    std::deque<std::function<void()>> tasks;
+    std::vector<QThread *> threads;
+    bool stopped = false;
+
+    void work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [this] { return !tasks.empty() || stopped; });
+                if (tasks.empty())
+                    return; // stopped, once every task posted before has run
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            // Run and let go outside the lock, so a task may post again.
+            runCaught(task, name);
+        }
+    }
+
+    // With the lock held.
+    void start() {
+        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stopAll); });
+        for (int index = 0; index < threadCount; ++index) {
+            QThread *thread = QThread::create([this] { work(); });
+            thread->setObjectName(QString::fromLatin1(name));
+            thread->start();
+            threads.push_back(thread);
+        }
+    }
+};
 
 // The lanes live as long as the process, so a late post finds its lane and is dropped rather than lost in
 // freed memory; their threads go with the application object.
@@ -48,39 +91,44 @@ bool IoThread::stopping() {
 }
 
 IoThread::IoThread(const char *name, int threads)
-    : m_name(name)
-    , m_threads(threads) {}
+    : m_workers(new Workers{.name = name, .threadCount = threads}) {}
+
+IoThread::~IoThread() = default;
 
 void IoThread::post(std::function<void()> task) {
-    const std::lock_guard lock(m_mutex);
-    if (m_stopped) {
-        qCDebug(lcHttp) << "a task for" << m_name << "came after the application object went; dropped";
-        return;
+    Workers &workers = *m_workers;
+    {
+        const std::lock_guard lock(workers.mutex);
+        if (workers.stopped) {
+            qCDebug(lcHttp) << "a task for" << workers.name
+                            << "came after the application object went; dropped";
+            return;
+        }
+        if (workers.threads.empty())
+            workers.start();
+        workers.tasks.push_back(std::move(task));
     }
-    if (!m_pool) {
-        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stopAll); });
-        m_pool = std::make_unique<QThreadPool>();
-        m_pool->setObjectName(QString::fromLatin1(m_name));
-        m_pool->setMaxThreadCount(m_threads);
-        // Kept for good: a file handed to a lane of one thread stays on that thread.
-        m_pool->setExpiryTimeout(-1);
-    }
-    // A pool of one thread runs its queue in the order it was filled.
-    m_pool->start([task = std::move(task), name = m_name] { runCaught(task, name); });
+    // Woken once the lock is free, so the thread need not wait for it again at once.
+    workers.ready.notify_one();
 }
 
 void IoThread::stopAll() {
     g_stopping = true;
     for (IoThread *lane : {&parallel(), &hashing(), &instance()}) {
-        std::unique_ptr<QThreadPool> pool;
+        Workers &workers = *lane->m_workers;
+        std::vector<QThread *> threads;
         {
-            const std::lock_guard lock(lane->m_mutex);
-            lane->m_stopped = true;
-            pool = std::move(lane->m_pool);
+            const std::lock_guard lock(workers.mutex);
+            workers.stopped = true;
+            threads = std::exchange(workers.threads, {});
         }
+        workers.ready.notify_all();
         // Every task posted so far runs before the threads end, so no write is lost; a long hash gives up
         // at its next block once it sees stopping().
-        pool.reset();
+        for (QThread *thread : threads) {
+            thread->wait();
+            delete thread;
+        }
     }
 }
 

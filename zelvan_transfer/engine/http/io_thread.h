@@ -4,9 +4,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <mutex>
-
-class QThreadPool;
 
 namespace transfer {
 
@@ -30,14 +27,12 @@ public:
     static bool stopping();
 
 private:
+    struct Workers;
     IoThread(const char *name, int threads);
+    ~IoThread();
     static void stopAll();
 
-    const char *m_name;
-    const int m_threads;
-    std::mutex m_mutex; // guards m_pool and m_stopped: tasks may be posted from any thread
-    std::unique_ptr<QThreadPool> m_pool;
-    bool m_stopped = false;
+    const std::unique_ptr<Workers> m_workers;
 };
 
 // The way back to one thread's event loop, for work running on another thread: what is posted runs on
