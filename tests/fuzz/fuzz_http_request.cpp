@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         addRoutes(server);
         auto *socket = new MemorySocket(written);
         const QPointer<MemorySocket> alive(socket);
-        new HttpServerConnection(socket, &server);
+        const QPointer<HttpServerConnection> connection(new HttpServerConnection(socket, &server));
         for (qsizetype at = 0; at < input.size() && alive;) {
             seed = seed * 1103515245u + 12345u;
             const qsizetype piece = seed % 3 == 0 ? input.size() - at : qsizetype(1 + (seed >> 8) % 64);
@@ -127,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (alive)
             socket->hangUp();
         settle();
+        // Whatever state the request was in, the peer hanging up ends the connection.
+        FUZZ_CHECK(!connection);
     }
     settle();
 

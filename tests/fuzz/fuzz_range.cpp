@@ -1,8 +1,8 @@
-// The Range header of Web Drop downloads: the first two bytes give the file size, the rest is the header.
+// The Range header of a file download: the first two bytes give the file size, the rest is the header.
 // A range that is given lies within the file.
 
 #include "fuzz_support.h"
-#include "zelvan_transfer/engine/web_drop/byte_range.h"
+#include "zelvan_transfer/engine/http/byte_range.h"
 
 using namespace transfer;
 

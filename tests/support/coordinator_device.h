@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/task_outcome.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/services/host_services.h"
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -72,35 +72,11 @@ public:
     std::unique_ptr<TransferCoordinator> coordinator;
 };
 
-// Where a task started in the background ends: its value or its failure.
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr failure;
-    bool finished() const { return value.has_value() || failure; }
-};
-
-template <typename T>
-QCoro::Task<> collectInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
-    try {
-        outcome->value = co_await task;
-    } catch (...) {
-        outcome->failure = std::current_exception();
-    }
-}
-
-template <typename T>
-std::shared_ptr<Outcome<T>> inBackground(QCoro::Task<T> task) {
-    auto outcome = std::make_shared<Outcome<T>>();
-    [[maybe_unused]] const QCoro::Task<> running = collectInto(std::move(task), outcome);
-    return outcome;
-}
-
 // Stages `text` on `from` and sends the staged items to `to` in the background, until `to` asks its user.
-inline std::shared_ptr<Outcome<TransferSession>> sendUntilAsked(Device &from, Device &to,
-                                                                const QString &text) {
+inline std::shared_ptr<TaskOutcome<TransferSession>> sendUntilAsked(Device &from, Device &to,
+                                                                    const QString &text) {
     from.coordinator->addTextItem(text);
-    auto sending = inBackground(from.coordinator->sendStagedToPeer(to.asPeer(), std::nullopt));
+    auto sending = startTask(from.coordinator->sendStagedToPeer(to.asPeer(), std::nullopt));
     const qsizetype waiting = to.coordinator->pendingRequests().size();
     if (!QTest::qWaitFor([&] { return to.coordinator->pendingRequests().size() > waiting; }, 10000))
         qWarning("the receiver never asked");

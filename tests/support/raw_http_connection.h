@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/http_head.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -21,12 +23,9 @@ struct HttpReply {
         const qsizetype end = raw.indexOf("\r\n\r\n");
         if (end < 0)
             return reply;
-        QList<QByteArray> lines = raw.left(end).split('\n');
-        reply.status = lines.takeFirst().split(' ').value(1).toInt();
-        for (const QByteArray &line : lines) {
-            const qsizetype colon = line.indexOf(':');
-            reply.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-        }
+        const HttpHead head = HttpHead::parse(raw.left(end));
+        reply.status = head.firstLine.split(' ').value(1).toInt();
+        reply.headers = head.fields;
         reply.body = raw.mid(end + 4);
         return reply;
     }

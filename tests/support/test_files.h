@@ -23,4 +23,12 @@ inline QByteArray read(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The owner's, the group's and others' permission bits of the file; Qt's ...User bits, which follow the
+// owner's here, are left out.
+inline QFile::Permissions permissions(const QString &path) {
+    return QFile::permissions(path) &
+           (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
 } // namespace test_files

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(VektonUiPlugin)
 Q_IMPORT_QML_PLUGIN(VektonUi_NativePlugin)
@@ -56,6 +57,11 @@ QStringList QmlHarness::takeWarnings() {
     QStringList taken;
     taken.swap(warnings());
     return taken;
+}
+
+void QmlHarness::verifyNoWarnings() {
+    const QStringList warnings = takeWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 QmlHarness::QmlHarness()
@@ -118,6 +124,15 @@ QList<QQuickItem *> QmlHarness::findAll(const QString &objectName) const {
     if (m_window)
         collectItems(m_window->contentItem(), objectName, found);
     return found;
+}
+
+QList<double> QmlHarness::visibleTops(const QString &objectName) const {
+    QList<double> tops;
+    for (QQuickItem *item : findAll(objectName))
+        if (item->isVisible())
+            tops << item->y();
+    std::sort(tops.begin(), tops.end());
+    return tops;
 }
 
 QQuickItem *QmlHarness::find(const QString &objectName) const {

@@ -30,6 +30,8 @@ public:
     // Searches the visual tree (delegates and popups included), then the object tree.
     QQuickItem *find(const QString &objectName) const;
     QList<QQuickItem *> findAll(const QString &objectName) const;
+    // The y (within its parent) of each visible item of that name, smallest first.
+    QList<double> visibleTops(const QString &objectName) const;
     // Clicks the centre of the item (in window coordinates) with the primary button.
     void click(QQuickItem *item, QPointF offset = {}) const;
     void press(QQuickItem *item) const;
@@ -38,6 +40,8 @@ public:
     void drag(QQuickItem *item, QPointF from, QPointF distance) const;
     Probe &probe() { return m_probe; }
     static QStringList takeWarnings();
+    // Takes the warnings and fails the running test, naming them, when there are any. For cleanup().
+    static void verifyNoWarnings();
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;

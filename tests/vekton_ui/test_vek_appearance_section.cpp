@@ -85,8 +85,7 @@ private Q_SLOTS:
         VekThemeController::instance()->setDark(false);
         VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekMotion::setAnimationsDisabled(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void paletteSwatchHandsOnThePaletteColour() {

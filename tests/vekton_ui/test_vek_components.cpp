@@ -96,8 +96,7 @@ private Q_SLOTS:
         VekThemeController::instance()->setDark(false);
         VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekMotion::setAnimationsDisabled(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     // A test may make its next harness before the last one goes: warnings are still collected once, and
@@ -364,14 +363,7 @@ private Q_SLOTS:
             })"_qs));
         harness->find(u"group"_qs)->setVisible(true);
         // Three dividers are drawn, one between each two rows: none above the top row.
-        const auto drawn = [&] {
-            QList<double> tops;
-            for (QQuickItem *line : harness->findAll(u"vekGroupDivider"_qs))
-                if (line->isVisible())
-                    tops << line->y();
-            std::sort(tops.begin(), tops.end());
-            return tops;
-        };
+        const auto drawn = [&] { return harness->visibleTops(u"vekGroupDivider"_qs); };
         QTRY_COMPARE(drawn().size(), 3);
         QVERIFY(drawn().first() > 0);
         QVERIFY(drawn().at(0) < drawn().at(1) && drawn().at(1) < drawn().at(2));

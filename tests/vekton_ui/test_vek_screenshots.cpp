@@ -1,7 +1,7 @@
 #include "qml_harness.h"
+#include "tests/support/screenshots.h"
 #include "vekton_ui/quick/theme_controller.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -137,8 +137,7 @@ private Q_SLOTS:
     void cleanup() {
         VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void render_data() {
@@ -181,11 +180,7 @@ private Q_SLOTS:
         QmlHarness harness;
         QVERIFY(harness.load(scene, size));
         QTest::qWait(450); // opening transitions end
-        const QImage image = harness.window()->grabWindow();
-        QVERIFY(!image.isNull());
-        const QDir folder(QStringLiteral(QT_TESTCASE_BUILDDIR) + u"/screenshots"_qs);
-        QVERIFY(folder.mkpath(u"."_qs));
-        QVERIFY(image.save(folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".png"_qs)));
+        QVERIFY(saveScreenshot(harness.window(), QString::fromLatin1(QTest::currentDataTag())));
     }
 };
 

@@ -66,10 +66,7 @@ private Q_SLOTS:
             });
     }
 
-    void cleanup() {
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     // Without access, the confirmation switch and the add-folder row do not react; removing a folder does.
     void accessDecidesWhichRowsReact_data() {

@@ -1,3 +1,4 @@
+#include "tests/support/screenshots.h"
 #include "tests/support/wait_for_task.h"
 #include "tests/vekton_ui/qml_harness.h"
 #include "vekton_ui/core/appearance/color_picker.h"
@@ -103,14 +104,6 @@ private:
         return found == texts.end() ? nullptr : *found;
     }
 
-    void saveScreenshot(const QString &name) {
-        const QImage image = harness->window()->grabWindow();
-        QVERIFY(!image.isNull());
-        const QDir folder(QStringLiteral(QT_TESTCASE_BUILDDIR) + u"/screenshots"_qs);
-        QVERIFY(folder.mkpath(u"."_qs));
-        QVERIFY(image.save(folder.filePath(name + u".png"_qs)));
-    }
-
 private Q_SLOTS:
     void init() { VekMotion::setAnimationsDisabled(false); }
 
@@ -123,8 +116,7 @@ private Q_SLOTS:
         VekThemeController::instance()->setAppearance(VekAppearance::defaults());
         VekMotion::setAnimationsDisabled(false);
         QFile::remove(file.path);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     // A palette swatch and a colour from the picker's sliders both become the controller's seed, and the
@@ -181,7 +173,7 @@ private Q_SLOTS:
         // The sheet's sample grows with the scale and is never cut: every line is laid out whole.
         QQuickItem *sample = harness->find(u"vekFontSizeSample"_qs);
         QVERIFY(sample->height() > 3 * 17 * 1.75);
-        saveScreenshot(u"page-font-sheet-largest-en"_qs);
+        QVERIFY(saveScreenshot(harness->window(), u"page-font-sheet-largest-en"_qs));
     }
 
     // The theme moves over 200 ms after a change; with reduced motion it is there at once.
@@ -297,7 +289,7 @@ private Q_SLOTS:
             QTest::keyClick(harness->window(), Qt::Key_Tab);
         }
         QTest::qWait(500);
-        saveScreenshot(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(saveScreenshot(harness->window(), QString::fromLatin1(QTest::currentDataTag())));
     }
 
     // At the largest step every text of the page is laid out whole: nothing is elided or cut.
@@ -305,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(openPage(QSize(560, 2600), u"zh"_qs));
         waitForTask(controller->setFontStep(7));
         QTest::qWait(300);
-        saveScreenshot(u"page-largest-font-zh"_qs);
+        QVERIFY(saveScreenshot(harness->window(), u"page-largest-font-zh"_qs));
         const QList<QQuickItem *> texts = allTexts(harness->window()->contentItem());
         QVERIFY(texts.size() > 40);
         for (QQuickItem *text : texts) {

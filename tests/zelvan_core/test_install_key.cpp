@@ -1,5 +1,5 @@
+#include "tests/support/memory_secure_store.h"
 #include "tests/support/wait_for_task.h"
-#include "tests/zelvan_core/memory_secure_store.h"
 #include "zelvan/core/install_key.h"
 
 #include <QRegularExpression>

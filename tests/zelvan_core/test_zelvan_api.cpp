@@ -1,8 +1,9 @@
+#include "tests/support/fake_service.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/service_tls.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tls_fixtures.h"
 #include "tests/support/wait_for_task.h"
-#include "tests/zelvan_core/fake_service.h"
-#include "tests/zelvan_core/service_tls.h"
 #include "zelvan/core/api.h"
 #include "zelvan/core/api_error.h"
 
@@ -71,10 +72,7 @@ class TestZelvanApi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanupTestCase() {
-        service_tls::endNetworkClients();
-        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
-    }
+    void cleanupTestCase() { service_tls::endNetworkClients(); }
 
     void postUnwrapsTheEnvelope_data() {
         QTest::addColumn<int>("status");
@@ -218,7 +216,7 @@ private Q_SLOTS:
 
     // An untrusted certificate fails the call; a trusted https service cannot send it on to plain http.
     void tlsIsVerifiedAndNeverLeftForPlainHttp() {
-        const QSslConfiguration identity = service_tls::serviceIdentity();
+        const QSslConfiguration identity = tls_fixtures::serving(u"service"_qs);
         FakeService untrusted(identity);
         untrusted.setReply({.body = R"({"code":1,"data":"secure"})"});
         ZelvanApi untrustedApi(untrusted.baseUrl());

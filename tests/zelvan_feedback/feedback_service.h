@@ -1,9 +1,7 @@
 #pragma once
 
-#include "tests/support/test_files.h"
-#include "tests/zelvan_core/fake_service.h"
-
-#include <QFileInfo>
+#include "tests/support/fake_service.h"
+#include "tests/support/fixture_files.h"
 
 // The fake service with the ticket documents of the fixtures folder: a mailbox of four tickets, the thread
 // of ticket 3 with a picture in the support's answer, the picture itself, and uploads and replies that
@@ -11,11 +9,11 @@
 namespace feedback_service {
 
 inline QString fixturePath(const char *name) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/fixtures/"_qs + QString::fromLatin1(name);
+    return fixture_files::path(u"zelvan_feedback"_qs, QString::fromLatin1(name));
 }
 
 inline QByteArray fixture(const char *name) {
-    return test_files::read(fixturePath(name));
+    return fixture_files::read(u"zelvan_feedback"_qs, QString::fromLatin1(name));
 }
 
 inline QByteArray envelope(const QByteArray &data) {

@@ -1,6 +1,7 @@
+#include "tests/support/service_tls.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tls_fixtures.h"
 #include "tests/support/wait_for_task.h"
-#include "tests/zelvan_core/service_tls.h"
 #include "tests/zelvan_feedback/feedback_service.h"
 #include "zelvan/core/api_error.h"
 #include "zelvan/feedback/feedback_api.h"
@@ -58,10 +59,7 @@ class TestFeedbackApi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanupTestCase() {
-        service_tls::endNetworkClients();
-        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
-    }
+    void cleanupTestCase() { service_tls::endNetworkClients(); }
 
     void requestBodiesKeepTheirOrder() {
         FakeService service;
@@ -225,7 +223,7 @@ private Q_SLOTS:
     }
 
     void callsOverTls() {
-        const QSslConfiguration identity = service_tls::serviceIdentity();
+        const QSslConfiguration identity = tls_fixtures::serving(u"service"_qs);
         const service_tls::TrustedCertificate trust(identity.localCertificate());
         FakeService service(identity);
         feedback_service::serveTickets(service);

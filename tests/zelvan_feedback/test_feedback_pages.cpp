@@ -1,8 +1,10 @@
+#include "tests/support/memory_secure_store.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/service_bridge.h"
+#include "tests/support/service_tls.h"
 #include "tests/support/test_files.h"
 #include "tests/vekton_ui/qml_harness.h"
-#include "tests/zelvan_core/memory_secure_store.h"
-#include "tests/zelvan_core/service_tls.h"
 #include "tests/zelvan_feedback/feedback_service.h"
 #include "vekton_ui/quick/theme_controller.h"
 #include "zelvan/core/install_key.h"
@@ -34,14 +36,6 @@ public:
 // What the scenes read as Service.config.
 ZelvanFeedbackConfig currentConfig;
 
-class ServiceBridge : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QVariant config READ config CONSTANT)
-
-public:
-    QVariant config() const { return QVariant::fromValue(currentConfig); }
-};
-
 const QString imports = u"import Zelvan.Feedback\nimport Test\n"_qs;
 
 const QString settingsRow = uR"(
@@ -52,10 +46,6 @@ const QString settingsRow = uR"(
 
 QString dumped(const Json &json) {
     return QString::fromStdString(json.dump());
-}
-
-bool shown(QQuickItem *item) {
-    return item && item->isVisible();
 }
 
 QString text(QQuickItem *item) {
@@ -147,8 +137,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        qmlRegisterSingletonType<ServiceBridge>("Test", 1, 0, "Service",
-                                                [](QQmlEngine *, QJSEngine *) { return new ServiceBridge; });
+        ServiceBridge::registerInQml([] { return QVariant::fromValue(currentConfig); });
         QFile::copy(feedback_service::fixturePath("screenshot.png"), picture(u"screen one.png"_qs));
         QFile::copy(feedback_service::fixturePath("screenshot.png"), picture(u"screen two.png"_qs));
         test_files::write(picture(u"empty.png"_qs), {});
@@ -159,14 +148,10 @@ private Q_SLOTS:
         m_service.reset();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
-    void cleanupTestCase() {
-        service_tls::endNetworkClients();
-        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
-    }
+    void cleanupTestCase() { service_tls::endNetworkClients(); }
 
     void mailboxListsTheTickets() {
         QVERIFY(start());

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tests/support/test_files.h"
 #include "tests/vekton_ui/qml_harness.h"
 #include "zelvan_ondrix/agent/agent_settings_loader.h"
 
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,9 +16,7 @@ Q_IMPORT_QML_PLUGIN(ZelvanOndrix_AgentPlugin)
 class AgentPageFixture {
 public:
     explicit AgentPageFixture(const QByteArray &settings) {
-        QFile file(path());
-        if (file.open(QIODevice::WriteOnly))
-            file.write(settings);
+        test_files::write(path(), settings);
         ondrix::AgentSettingsLoader::setLoad(
             [folder = m_documents.path()] { return ondrix::ZelvanOndrixAgentControl::load(folder); });
     }
@@ -27,10 +25,7 @@ public:
     }
 
     QString path() const { return m_documents.filePath(u"agent_settings.json"_qs); }
-    QByteArray content() const {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray content() const { return test_files::read(path()); }
 
     // The loader page in a window of `size`.
     static bool show(QmlHarness &harness, const QString &language, QSize size = QSize(480, 1400)) {

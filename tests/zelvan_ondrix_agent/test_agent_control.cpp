@@ -1,4 +1,6 @@
+#include "tests/support/fixture_files.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan_ondrix/agent/agent_control.h"
 #include "zelvan_ondrix/agent/agent_registry.h"
@@ -11,17 +13,6 @@
 using ondrix::ZelvanOndrixAgentControl;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::unique_ptr<ZelvanOndrixAgentControl> loadFrom(const QString &documents) {
     return waitForTask(ZelvanOndrixAgentControl::load(documents));
@@ -40,9 +31,8 @@ private Q_SLOTS:
     void init() { QFile::remove(settingsPath()); }
 
     void skillDocumentMatchesTheFixture() {
-        QFile fixture(QStringLiteral(ZELVAN_AGENT_FIXTURES) + u"/zelvan_ondrix_skill.md"_qs);
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
-        QCOMPARE(ZelvanOndrixAgentControl::exportSkillMarkdown().toUtf8(), fixture.readAll());
+        QCOMPARE(ZelvanOndrixAgentControl::exportSkillMarkdown().toUtf8(),
+                 fixture_files::read(u"zelvan_ondrix_agent"_qs, u"zelvan_ondrix_skill.md"_qs));
     }
 
     void registryDescribesEachInputField() {
@@ -97,12 +87,12 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(bool, allowT2Auto);
         QFETCH(QStringList, dirs);
-        writeFile(settingsPath(), content);
+        test_files::write(settingsPath(), content);
         const auto control = loadFrom(m_documents.path());
         QCOMPARE(control->enabled(), enabled);
         QCOMPARE(control->allowT2Auto(), allowT2Auto);
         QCOMPARE(control->allowedDirs(), dirs);
-        QCOMPARE(readFile(settingsPath()), content);
+        QCOMPARE(test_files::read(settingsPath()), content);
     }
 
     void withoutAFileNothingIsWrittenUntilAChange() {
@@ -116,27 +106,24 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(documents));
 
         waitForTask(control->setEnabled(true));
-        QCOMPARE(readFile(control->file()), QByteArray(R"({"enabled":true})"));
+        QCOMPARE(test_files::read(control->file()), QByteArray(R"({"enabled":true})"));
         // Shared with another program, it is kept from other users like the rest of the user's secrets.
-        const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        QCOMPARE(QFile::permissions(control->file()) & everyone, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(test_files::permissions(control->file()), QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!QFileInfo::exists(control->file() + u".tmp"_qs));
     }
 
     void changesKeepTheOtherKeysAndTheirOrder() {
-        writeFile(settingsPath(), R"({"zeta":1,"enabled":false,"nested":{"b":[1,2],"a":null},)"
-                                  R"("allowed_dirs":["/a","/b","/a"],"alpha":"x"})");
+        test_files::write(settingsPath(), R"({"zeta":1,"enabled":false,"nested":{"b":[1,2],"a":null},)"
+                                          R"("allowed_dirs":["/a","/b","/a"],"alpha":"x"})");
         const auto control = loadFrom(m_documents.path());
 
         waitForTask(control->setEnabled(true));
-        QCOMPARE(readFile(settingsPath()),
+        QCOMPARE(test_files::read(settingsPath()),
                  QByteArray(R"({"zeta":1,"enabled":true,"nested":{"b":[1,2],"a":null},)"
                             R"("allowed_dirs":["/a","/b","/a"],"alpha":"x"})"));
         waitForTask(control->removeDir(u"/a"_qs));
         waitForTask(control->setT2Auto(true));
-        QCOMPARE(readFile(settingsPath()),
+        QCOMPARE(test_files::read(settingsPath()),
                  QByteArray(R"({"zeta":1,"enabled":true,"nested":{"b":[1,2],"a":null},)"
                             R"("allowed_dirs":["/b","/a"],"alpha":"x",)"
                             R"("allow_t2_auto":true})"));
@@ -146,34 +133,36 @@ private Q_SLOTS:
 
     // The agent tool changes the file between the page's load and its change: both changes survive.
     void anOutsideWriteBetweenLoadAndSaveIsKept() {
-        writeFile(settingsPath(), R"({"enabled":true,"allowed_dirs":["/a","/b"]})");
+        test_files::write(settingsPath(), R"({"enabled":true,"allowed_dirs":["/a","/b"]})");
         const auto control = loadFrom(m_documents.path());
-        writeFile(settingsPath(), R"({"enabled":true,"allowed_dirs":["/a","/b","/c"],"audit":[{"op":"x"}]})");
+        test_files::write(settingsPath(),
+                          R"({"enabled":true,"allowed_dirs":["/a","/b","/c"],"audit":[{"op":"x"}]})");
 
         waitForTask(control->removeDir(u"/a"_qs));
-        QCOMPARE(readFile(settingsPath()),
+        QCOMPARE(test_files::read(settingsPath()),
                  QByteArray(R"({"enabled":true,"allowed_dirs":["/b","/c"],"audit":[{"op":"x"}]})"));
         QCOMPARE(control->allowedDirs(), (QStringList{u"/b"_qs, u"/c"_qs}));
 
-        writeFile(settingsPath(), R"({"allow_t2_auto":true,"enabled":true,"allowed_dirs":[]})");
+        test_files::write(settingsPath(), R"({"allow_t2_auto":true,"enabled":true,"allowed_dirs":[]})");
         waitForTask(control->setEnabled(false));
-        QCOMPARE(readFile(settingsPath()),
+        QCOMPARE(test_files::read(settingsPath()),
                  QByteArray(R"({"allow_t2_auto":true,"enabled":false,"allowed_dirs":[]})"));
     }
 
     // A file that turned unreadable as JSON is replaced by what the page knows, its change included.
     void aFileBrokenMeanwhileIsReplacedByTheKnownValues() {
-        writeFile(settingsPath(), R"({"tool":1,"allowed_dirs":["/a"]})");
+        test_files::write(settingsPath(), R"({"tool":1,"allowed_dirs":["/a"]})");
         const auto control = loadFrom(m_documents.path());
-        writeFile(settingsPath(), "{\"tool\":");
+        test_files::write(settingsPath(), "{\"tool\":");
         waitForTask(control->setEnabled(true));
-        QCOMPARE(readFile(settingsPath()), QByteArray(R"({"tool":1,"allowed_dirs":["/a"],"enabled":true})"));
+        QCOMPARE(test_files::read(settingsPath()),
+                 QByteArray(R"({"tool":1,"allowed_dirs":["/a"],"enabled":true})"));
     }
 
     void aFailedWriteKeepsTheChangeForTheNextOne() {
         QTemporaryDir home;
         const QString documents = home.filePath(u"Documents"_qs);
-        writeFile(documents, "not a folder");
+        test_files::write(documents, "not a folder");
         const auto control = loadFrom(documents);
 
         QVERIFY_THROWS_EXCEPTION(std::exception, waitForTask(control->setEnabled(true)));
@@ -182,11 +171,11 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(documents));
         QVERIFY(QDir().mkdir(documents));
         waitForTask(control->setT2Auto(true));
-        QCOMPARE(readFile(control->file()), QByteArray(R"({"enabled":true,"allow_t2_auto":true})"));
+        QCOMPARE(test_files::read(control->file()), QByteArray(R"({"enabled":true,"allow_t2_auto":true})"));
     }
 
     void changesMadeInOneTurnAllReachTheFile() {
-        writeFile(settingsPath(), R"({"allowed_dirs":["/a","/b"]})");
+        test_files::write(settingsPath(), R"({"allowed_dirs":["/a","/b"]})");
         const auto control = loadFrom(m_documents.path());
         QCoro::Task<> first = control->setEnabled(true);
         QCoro::Task<> second = control->removeDir(u"/b"_qs);
@@ -195,11 +184,11 @@ private Q_SLOTS:
         waitForTask(first);
         waitForTask(second);
         waitForTask(third);
-        QCOMPARE(readFile(settingsPath()), QByteArray(R"({"allowed_dirs":["/a"],"enabled":false})"));
+        QCOMPARE(test_files::read(settingsPath()), QByteArray(R"({"allowed_dirs":["/a"],"enabled":false})"));
     }
 
     void pageConfigurationFollowsTheValues() {
-        writeFile(settingsPath(), R"({"enabled":true,"allowed_dirs":["/a","/b","/a"]})");
+        test_files::write(settingsPath(), R"({"enabled":true,"allowed_dirs":["/a","/b","/a"]})");
         const auto control = loadFrom(m_documents.path());
         int refreshes = 0;
         int additions = 0;
@@ -228,12 +217,12 @@ private Q_SLOTS:
         config.onRemoveDirectory(u"/a"_qs);
         QCOMPARE(refreshes, 2);
         QCOMPARE(control->settingsConfig({}, {}).allowedDirs, (QStringList{u"/b"_qs, u"/a"_qs}));
-        QTRY_COMPARE(readFile(settingsPath()),
+        QTRY_COMPARE(test_files::read(settingsPath()),
                      QByteArray(R"({"enabled":true,"allowed_dirs":["/b","/a"],"allow_t2_auto":true})"));
 
         config.onEnabledChanged(false);
         QVERIFY(!control->enabled());
-        QTRY_COMPARE(readFile(settingsPath()),
+        QTRY_COMPARE(test_files::read(settingsPath()),
                      QByteArray(R"({"enabled":false,"allowed_dirs":["/b","/a"],"allow_t2_auto":true})"));
     }
 
@@ -242,7 +231,7 @@ private Q_SLOTS:
         auto control = loadFrom(m_documents.path());
         control->settingsConfig({}, [] {}).onEnabledChanged(true);
         control.reset();
-        QTRY_COMPARE(readFile(settingsPath()), QByteArray(R"({"enabled":true})"));
+        QTRY_COMPARE(test_files::read(settingsPath()), QByteArray(R"({"enabled":true})"));
     }
 
     void theFileLivesInTheDocumentsFolder() {

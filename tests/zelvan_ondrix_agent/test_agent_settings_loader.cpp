@@ -1,4 +1,5 @@
 #include "agent_page_fixture.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/wait_for_task.h"
 
 #include <QCoro/QCoroTimer>
@@ -9,28 +10,11 @@
 using ondrix::AgentSettingsLoader;
 using ondrix::ZelvanOndrixAgentControl;
 
-namespace {
-
-bool shown(QmlHarness &harness, const QString &objectName) {
-    QQuickItem *item = harness.find(objectName);
-    return item && item->isVisible();
-}
-
-QString text(QmlHarness &harness, const QString &objectName) {
-    QQuickItem *item = harness.find(objectName);
-    return item ? item->property("text").toString() : QString();
-}
-
-} // namespace
-
 class TestAgentSettingsLoader : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() {
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void aChangeOnThePageReachesTheFileAndThePage() {
         const AgentPageFixture documents(R"({"enabled":true,"tool":"kept","allowed_dirs":["/a","/b"]})");
@@ -65,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(AgentPageFixture::show(harness, u"zh"_qs));
         QTRY_VERIFY(shown(harness, u"agentAddDirectoryRow"_qs));
         harness.click(harness.find(u"agentAddDirectoryRow"_qs));
-        QTRY_COMPARE(text(harness, u"vekToastText"_qs),
+        QTRY_COMPARE(textOf(harness, u"vekToastText"_qs),
                      u"Use --allow-dir on the CLI to authorize folders"_qs);
         QCOMPARE(documents.content(), QByteArray(R"({"enabled":true})"));
     }

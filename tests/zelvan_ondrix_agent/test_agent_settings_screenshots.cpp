@@ -1,8 +1,8 @@
 #include "agent_page_fixture.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/screenshots.h"
 #include "vekton_ui/quick/theme_controller.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QTest>
 #include <stdexcept>
@@ -17,8 +17,7 @@ class TestAgentSettingsScreenshots : public QObject {
 private Q_SLOTS:
     void cleanup() {
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void render_data() {
@@ -73,11 +72,7 @@ private Q_SLOTS:
             loader->settings()->copyMcpConfig();
         }
         QTest::qWait(450); // opening transitions end
-        const QImage image = harness.window()->grabWindow();
-        QVERIFY(!image.isNull());
-        const QDir folder(QStringLiteral(QT_TESTCASE_BUILDDIR) + u"/screenshots"_qs);
-        QVERIFY(folder.mkpath(u"."_qs));
-        QVERIFY(image.save(folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".png"_qs)));
+        QVERIFY(saveScreenshot(harness.window(), QString::fromLatin1(QTest::currentDataTag())));
     }
 };
 

@@ -81,11 +81,11 @@ QStringList reachableOwnSockets(const QStringList &except = {}) {
 // Sends from `from` to `to` and waits for the end of the send; a failed send rethrows its error.
 std::optional<TransferSession> sendAndWait(Device &from, Device &to, QList<TransferFileMeta> items,
                                            std::optional<QString> pin = std::nullopt) {
-    const auto sending = inBackground(from.coordinator->sendItemsToPeer(to.asPeer(), items, pin));
-    if (!QTest::qWaitFor([&] { return sending->finished(); }, 30000))
+    const auto sending = startTask(from.coordinator->sendItemsToPeer(to.asPeer(), items, pin));
+    if (!QTest::qWaitFor([&] { return sending->done; }, 30000))
         return std::nullopt;
-    if (sending->failure)
-        std::rethrow_exception(sending->failure);
+    if (sending->error)
+        std::rethrow_exception(sending->error);
     return sending->value;
 }
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
         a.coordinator->addTextItem(u"hello 你好"_qs);
         QCOMPARE(a.coordinator->stagedItems().size(), 4);
 
-        const auto sending = inBackground(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
+        const auto sending = startTask(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
         const std::optional<TransferSession> &result = sending->value;
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
         QCOMPARE(result->status(), TransferStatus::completed);
@@ -220,12 +220,12 @@ private Q_SLOTS:
                                                               .size = 2,
                                                               .fileType = u"text/plain"_qs,
                                                               .preview = u"hi"_qs})};
-        const auto sending = inBackground(client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
-                                                            .files = items,
-                                                            .onUpdate = {},
-                                                            .pin = std::nullopt,
-                                                            .self = PeerDevice(sender),
-                                                            .target = b.asPeer()}));
+        const auto sending = startTask(client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
+                                                         .files = items,
+                                                         .onUpdate = {},
+                                                         .pin = std::nullopt,
+                                                         .self = PeerDevice(sender),
+                                                         .target = b.asPeer()}));
         const std::optional<TransferSession> &result = sending->value;
         if (asked) {
             QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
@@ -291,27 +291,27 @@ private Q_SLOTS:
         Device a, b;
         a.start();
         b.start();
-        QList<std::shared_ptr<Outcome<TransferSession>>> sends;
+        QList<std::shared_ptr<TaskOutcome<TransferSession>>> sends;
         for (int i = 0; i < 2; ++i) {
             const QList<TransferFileMeta> items{TransferFileMeta({.id = u"t"_qs + QString::number(i),
                                                                   .fileName = u"文本消息.txt"_qs,
                                                                   .size = 1,
                                                                   .fileType = u"text/plain"_qs,
                                                                   .preview = QString::number(i)})};
-            sends << inBackground(a.coordinator->sendItemsToPeer(b.asPeer(), items, std::nullopt));
+            sends << startTask(a.coordinator->sendItemsToPeer(b.asPeer(), items, std::nullopt));
             QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), i + 1, 10000);
         }
         const QString second = b.coordinator->pendingRequests().at(1).id;
         b.coordinator->respondToIncoming(second, true);
-        QTRY_VERIFY_WITH_TIMEOUT(sends[1]->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sends[1]->done, 10000);
         QCOMPARE(sends[1]->value->status(), TransferStatus::completed);
-        QVERIFY(!sends[0]->finished());
+        QVERIFY(!sends[0]->done);
         QCOMPARE(b.coordinator->pendingRequests().size(), 1);
         // An answer for a request that is gone changes nothing.
         b.coordinator->respondToIncoming(second, true, true);
         QVERIFY(b.coordinator->settings().trustedFingerprints().isEmpty());
         b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(sends[0]->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sends[0]->done, 10000);
         QCOMPARE(sends[0]->value->status(), TransferStatus::rejected);
     }
 
@@ -361,7 +361,7 @@ private Q_SLOTS:
         const auto sending = sendUntilAsked(a, b, u"first"_qs);
         a.coordinator->addTextItem(u"staged meanwhile"_qs);
         b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, true);
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
         QCOMPARE(sending->value->status(), TransferStatus::completed);
         QCOMPARE(a.coordinator->stagedItems().size(), 1);
         QCOMPARE(*a.coordinator->stagedItems().first().preview(), u"staged meanwhile"_qs);
@@ -374,11 +374,11 @@ private Q_SLOTS:
         c.start();
         b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
         a.coordinator->addTextItem(u"to both"_qs);
-        const auto sending = inBackground(a.coordinator->sendStagedToPeers({b.asPeer(), c.asPeer()}));
+        const auto sending = startTask(a.coordinator->sendStagedToPeers({b.asPeer(), c.asPeer()}));
         QTRY_COMPARE_WITH_TIMEOUT(c.coordinator->pendingRequests().size(), 1, 10000);
         QCOMPARE(a.coordinator->broadcasts().size(), 1);
         c.coordinator->respondToIncoming(c.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
         QCOMPARE(sending->value->status(), MultiTargetSendStatus::partialFailure);
         QVERIFY(a.coordinator->broadcasts().isEmpty());
         QCOMPARE(a.coordinator->stagedItems().size(), 1);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         b.start();
         c.start();
         a.coordinator->addTextItem(u"to both"_qs);
-        const auto sending = inBackground(a.coordinator->sendStagedToPeers({b.asPeer(), c.asPeer()}));
+        const auto sending = startTask(a.coordinator->sendStagedToPeers({b.asPeer(), c.asPeer()}));
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->pendingRequests().size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(c.coordinator->pendingRequests().size(), 1, 10000);
         // The card offers Cancel with the id the batch shows for a target that has no answer yet.
@@ -406,7 +406,7 @@ private Q_SLOTS:
         };
         QTRY_COMPARE_WITH_TIMEOUT(statusOfC(), TransferStatus::cancelled, 10000);
         b.coordinator->respondToIncoming(b.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
         QCOMPARE(sending->value->sessionsByTarget().find(key)->status(), TransferStatus::cancelled);
     }
 
@@ -695,9 +695,9 @@ private Q_SLOTS:
             if (session.status() == TransferStatus::transferring)
                 sender.cancelSession(session.sessionId());
         };
-        const auto sending = inBackground(a.coordinator->sendItemsToPeer(
+        const auto sending = startTask(a.coordinator->sendItemsToPeer(
             b.asPeer(), a.coordinator->stagedItems(), std::nullopt, {.onProgress = cancelOnceListed}));
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 30000);
         QCOMPARE(sending->value->status(), TransferStatus::cancelled);
         QCOMPARE(a.coordinator->stagedItems().size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->history().size(), 1, 10000);

@@ -1,5 +1,5 @@
+#include "tests/support/one_file_session.h"
 #include "tests/support/wait_for_task.h"
-#include "tests/zelvan_ondrix_platform/session_fixture.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_throttle_scheduler.h"
+#include "tests/support/one_file_session.h"
 #include "tests/support/wait_for_task.h"
-#include "tests/zelvan_ondrix_platform/session_fixture.h"
-#include "tests/zelvan_transfer_core/fake_clock.h"
 #include "zelvan_ondrix/platform/transfer_foreground_service.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "tests/zelvan_ondrix_program/x_display.h"
 
 #include <QDir>
@@ -171,8 +172,7 @@ QByteArray curl(const QStringList &arguments, int milliseconds = 60000) {
 }
 
 QByteArray historyText(const QString &home) {
-    QFile file(home + u"/.zelvan-ondrix/history.json"_qs);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test_files::read(home + u"/.zelvan-ondrix/history.json"_qs);
 }
 
 QString screenshotPath(const QString &name) {
@@ -269,13 +269,11 @@ private Q_SLOTS:
             const QString token = answer.value(u"files"_qs).toObject().value(u"f"_qs).toString();
             QVERIFY2(!session.isEmpty(), "the request was not accepted");
             QTemporaryDir folder;
-            QFile payload(folder.filePath(name));
-            QVERIFY(payload.open(QIODevice::WriteOnly));
-            payload.write(content);
-            payload.close();
+            const QString payload = folder.filePath(name);
+            test_files::write(payload, content);
             const QByteArray status =
                 curl({u"-o"_qs, u"/dev/null"_qs, u"-w"_qs, u"%{http_code}"_qs, u"-X"_qs, u"POST"_qs, u"-T"_qs,
-                      payload.fileName(), u"-H"_qs, u"Content-Type: application/octet-stream"_qs,
+                      payload, u"-H"_qs, u"Content-Type: application/octet-stream"_qs,
                       base + u"/upload?sessionId=%1&fileId=f&token=%2"_qs.arg(session, token)});
             QCOMPARE(status, QByteArray("200"));
         };

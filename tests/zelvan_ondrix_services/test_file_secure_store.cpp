@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan/storage/atomic_text_writer.h"
 #include "zelvan_ondrix/services/file_secure_store.h"
@@ -11,25 +12,15 @@ using ondrix::FileSecureStore;
 
 namespace {
 
-constexpr auto permissionBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                QFile::ExeOther;
-
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<transfer::UserDataProtection> protection =
         std::make_shared<transfer::UserDataProtection>(dir.filePath(u"keys"_qs));
     FileSecureStore store{dir.filePath(u"data/secure"_qs), protection};
 
-    QByteArray onDisk(const QString &name) const {
-        QFile file(store.folder() + u'/' + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QByteArray onDisk(const QString &name) const { return test_files::read(store.folder() + u'/' + name); }
     void putPlain(const QString &name, const QByteArray &content) const {
-        QDir().mkpath(store.folder());
-        QFile file(store.folder() + u'/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        test_files::write(store.folder() + u'/' + name, content);
     }
 };
 
@@ -48,10 +39,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.protection->unseal(QByteArray::fromBase64(stored)), QByteArray("0123abcd"));
         QCOMPARE(waitForTask(fixture.store.read(u"zelvan_feedback_install_key"_qs)),
                  std::optional(u"0123abcd"_qs));
-        QCOMPARE(QFile::permissions(fixture.store.folder()) & permissionBits,
+        QCOMPARE(test_files::permissions(fixture.store.folder()),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(QFile::permissions(fixture.store.folder() + u"/zelvan_feedback_install_key"_qs) &
-                     permissionBits,
+        QCOMPARE(test_files::permissions(fixture.store.folder() + u"/zelvan_feedback_install_key"_qs),
                  QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!QFile::exists(fixture.store.folder() + u"/zelvan_feedback_install_key.tmp"_qs));
     }

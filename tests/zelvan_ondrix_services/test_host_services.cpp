@@ -1,4 +1,5 @@
 #include "tests/support/scoped_environment.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan_ondrix/services/host_services.h"
 
@@ -63,10 +64,7 @@ private Q_SLOTS:
         waitForTask(storage.write(u"{}"_qs));
         QCOMPARE(waitForTask(storage.read()), std::optional(u"{}"_qs));
 
-        QFile file(storage.file());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"alias\":\"\xC3\x28\"}");
-        file.close();
+        test_files::write(storage.file(), "{\"alias\":\"\xC3\x28\"}");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitForTask(storage.read()));
     }
 };

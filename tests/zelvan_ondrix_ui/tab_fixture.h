@@ -1,10 +1,9 @@
 #pragma once
 
 #include "tests/support/coordinator_device.h"
+#include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 
-#include <QDir>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -37,10 +36,7 @@ inline void writeHistory(const coordinator_device::Device &device,
     transfer::Json list = transfer::Json::array();
     for (const transfer::TransferHistoryRecord &record : records)
         list.push_back(record.toJson());
-    QDir().mkpath(device.dataDir());
-    QFile file(device.dataDir() + u"/history.json"_qs);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QByteArray::fromStdString(list.dump()));
+    test_files::write(device.dataDir() + u"/history.json"_qs, QByteArray::fromStdString(list.dump()));
 }
 
 // Types plain ASCII text into the window's focused item, key by key.

@@ -1,6 +1,7 @@
 #include "screen_scene.h"
 #include "tab_fixture.h"
-#include "tests/zelvan_ondrix_platform/session_fixture.h"
+#include "tests/support/one_file_session.h"
+#include "tests/support/test_files.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/file_type_icon.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
@@ -113,8 +114,7 @@ private Q_SLOTS:
         device.reset();
         HistoryTabModel::setFileActions({}, {});
         desktop.reset();
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void emptyHistoryShowsOnlyTheEmptyState() {
@@ -137,14 +137,7 @@ private Q_SLOTS:
               record(u"z"_qs, u"notes.bin"_qs, {u"/nowhere/notes.bin"_qs})});
         QCOMPARE(rows().size(), 3);
         // A divider between each two rows, none above the first.
-        const auto dividers = [&] {
-            QList<double> tops;
-            for (QQuickItem *line : harness->findAll(u"vekGroupDivider"_qs))
-                if (line->isVisible())
-                    tops << line->y();
-            std::sort(tops.begin(), tops.end());
-            return tops;
-        };
+        const auto dividers = [&] { return harness->visibleTops(u"vekGroupDivider"_qs); };
         QTRY_COMPARE(dividers().size(), 2);
         QTRY_VERIFY(dividers().first() > 0);
         const auto row = [&](int index, const char *property) {
@@ -201,10 +194,8 @@ private Q_SLOTS:
         QFETCH(QString, done);
         QTemporaryDir folder;
         const QStringList saved{folder.filePath(u"first.jpg"_qs), folder.filePath(u"second.jpg"_qs)};
-        for (const QString &path : saved) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        for (const QString &path : saved)
+            test_files::write(path, {});
         show({record(u"f"_qs, u"first.jpg"_qs, saved)});
         QCOMPARE(openSheet(0), (QStringList{u"Open file"_qs, u"Show in folder"_qs}));
         choose(choice);
@@ -241,10 +232,7 @@ private Q_SLOTS:
         QFETCH(QStringList, done);
         QTemporaryDir folder;
         const QString script = folder.filePath(u"setup.sh"_qs);
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n");
-        file.close();
+        test_files::write(script, "#!/bin/sh\n");
         show({record(u"s"_qs, u"setup.sh"_qs, {script})});
         openSheet(0);
         choose(0);

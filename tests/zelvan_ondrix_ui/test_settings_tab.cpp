@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "zelvan/appearance/appearance_controller.h"
 #include "zelvan_ondrix/agent/agent_settings_loader.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
@@ -50,22 +51,9 @@ private:
     ZelvanDesktopImageFileDialog m_images;
 };
 
-QString textOf(QQuickItem *item) {
-    return item ? item->property("text").toString() : QString();
-}
-
-bool shown(UiScene &scene, const QString &name) {
-    QQuickItem *item = scene.find(name);
-    return item && item->isVisible();
-}
-
 QString rowValue(UiScene &scene, const QString &name) {
     QQuickItem *row = scene.find(name);
     return row ? row->property("value").toString() : u"<missing>"_qs;
-}
-
-QString toastText(UiScene &scene) {
-    return textOf(scene.find(u"vekToastText"_qs));
 }
 
 // Waits for the prompt's field to be on screen with its opening animation done.
@@ -136,7 +124,7 @@ private Q_SLOTS:
     void cleanup() {
         useLook(u"en"_qs, false);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(QmlHarness::takeWarnings(), QStringList());
+        QmlHarness::verifyNoWarnings();
     }
 
     void theNameIsTrimmedAndAnEmptyOneRefused() {

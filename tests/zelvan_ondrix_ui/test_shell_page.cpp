@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/shell/shell_view_model.h"
 
@@ -20,11 +21,6 @@ namespace {
 const QString shellScene = uR"(
     ShellPage { anchors.fill: parent }
 )"_qs;
-
-bool shown(UiScene &scene, const QString &name) {
-    QQuickItem *item = scene.find(name);
-    return item && item->isVisible();
-}
 
 QObject *shellOf(UiScene &scene) {
     return scene.find(u"shellPage"_qs)->property("shell").value<QObject *>();
@@ -68,7 +64,7 @@ class TestShellPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     // A file and then a text from another device: each is answered through the incoming-request sheet, the
     // file ends in the completion overlay and the text in the received-text dialog.
@@ -86,14 +82,13 @@ private Q_SLOTS:
         QTemporaryDir files;
         test_files::write(files.filePath(u"photo.jpg"_qs), QByteArray(4096, 'x'));
         waitForTask(sender.coordinator->addFilesFromPaths({files.filePath(u"photo.jpg"_qs)}));
-        auto sendingFile =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        auto sendingFile = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
         QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
         QCOMPARE(shell->property("transferBadge").toInt(), 1);
         QTest::qWait(300);
         scene.screenshot(u"shell_incoming_request"_qs);
         scene.click(scene.find(u"incomingAccept"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(sendingFile->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sendingFile->done, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"receiveOutcomeCard"_qs), 5000);
         QTRY_VERIFY(scene.probe().entries.contains(u"haptic:confirm"_qs));
         QVERIFY(QFile::exists(receiver.saveDir() + u"/photo.jpg"_qs));
@@ -113,7 +108,7 @@ private Q_SLOTS:
         scene.click(dialogAction(scene, 0));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"see you at eight"_qs);
         QTRY_VERIFY(shown(scene, u"vekToast"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(sendingText->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sendingText->done, 10000);
         QCOMPARE(shell->property("transferBadge").toInt(), 0);
     }
 
@@ -131,14 +126,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
         QTest::qWait(300);
         scene.click(scene.find(u"incomingAccept"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(sendingText->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sendingText->done, 10000);
         // The kit destroys a closed sheet after a second.
         QTest::qWait(1500);
         auto sendingAgain = sendUntilAsked(sender, receiver, u"second"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
         scene.click(scene.find(u"incomingAccept"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(sendingAgain->finished(), 10000);
-        QVERIFY(!sendingAgain->failure);
+        QTRY_VERIFY_WITH_TIMEOUT(sendingAgain->done, 10000);
+        QVERIFY(!sendingAgain->error);
     }
 
     // One folder and two files dropped while the History tab is shown: three items, and the tab stays.
@@ -211,7 +206,7 @@ private Q_SLOTS:
 
         receiver.coordinator->respondToIncoming(firstId, true);
         shell.incomingSheetClosed();
-        QTRY_VERIFY_WITH_TIMEOUT(sendingFirst->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sendingFirst->done, 10000);
         QTRY_COMPARE(sheets.size(), 2);
         QCOMPARE(sheets.at(1).at(0).toString(), secondId);
         QTRY_COMPARE(texts.size(), 1);
@@ -219,7 +214,7 @@ private Q_SLOTS:
 
         receiver.coordinator->respondToIncoming(secondId, true);
         shell.incomingSheetClosed();
-        QTRY_VERIFY_WITH_TIMEOUT(sendingSecond->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sendingSecond->done, 10000);
         QTest::qWait(100);
         QCOMPARE(texts.size(), 1);
         shell.receivedTextClosed(u"close"_qs);

@@ -101,8 +101,7 @@ private:
 private Q_SLOTS:
     void cleanup() {
         useLook(u"en"_qs, false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void render_data() {

@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/common/display_timer.h"
 
@@ -30,11 +31,6 @@ const QString page = uR"(
         }
     }
 )"_qs;
-
-QString textOf(UiScene &scene, const QString &name) {
-    QQuickItem *item = scene.find(name);
-    return item ? item->property("text").toString() : QString();
-}
 
 // The display timers on a clock the test moves: `advance` fires every timer that has come due.
 class FakeTimers {
@@ -107,9 +103,8 @@ public:
             paths << folder() + u'/' + name;
         }
         waitForTask(sender.coordinator->addFilesFromPaths(paths));
-        const auto sending =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-        return QTest::qWaitFor([&] { return sending->finished(); }, 10000) && sending->value &&
+        const auto sending = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        return QTest::qWaitFor([&] { return sending->done; }, 10000) && sending->value &&
                sending->value->status() == TransferStatus::completed;
     }
 
@@ -127,7 +122,7 @@ class TestTransferOverlays : public QObject {
 private Q_SLOTS:
     void initTestCase() { useLook(u"en"_qs, false); }
 
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void theSheetAnswersTheRequestItShowsAndKeepsOpenOnATapOutside() {
         Device sender;
@@ -158,8 +153,8 @@ private Q_SLOTS:
         QTRY_COMPARE(scene.probe().entries.filter(u"closed:"_qs), QStringList{u"closed:accept"_qs});
         QVERIFY(scene.probe().entries.contains(u"haptic:confirm"_qs));
         QVERIFY(receiver.coordinator->pendingRequests().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
-        QVERIFY(!sending->failure);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
+        QVERIFY(!sending->error);
         QCOMPARE(sending->value->status(), TransferStatus::completed);
     }
 
@@ -176,8 +171,7 @@ private Q_SLOTS:
             test_files::write(paths.last(), QByteArray(1024 * i, 'x'));
         }
         waitForTask(sender.coordinator->addFilesFromPaths(paths));
-        const auto sending =
-            inBackground(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        const auto sending = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
         QTRY_COMPARE_WITH_TIMEOUT(receiver.coordinator->pendingRequests().size(), 1, 10000);
 
         UiScene scene;
@@ -194,7 +188,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         scene.screenshot(u"incoming-sheet-eight-files"_qs);
         receiver.coordinator->respondToIncoming(receiver.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
     }
 
     void escClosesWithoutAnAnswerAndAnExpiredRequestClosesItsSheet() {
@@ -217,7 +211,7 @@ private Q_SLOTS:
         scene.call("openSheet", {QVariant::fromValue(receiver.coordinator.get()), requestId});
         QTRY_COMPARE_WITH_TIMEOUT(scene.probe().entries.filter(u"closed:"_qs).size(), 2, 10000);
         QVERIFY(receiver.coordinator->pendingRequests().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
     }
 
     void theSheetIsAnsweredFromTheKeyboard() {
@@ -243,7 +237,7 @@ private Q_SLOTS:
         QTest::keyClick(scene.window(), Qt::Key_Return);
         QTRY_COMPARE(scene.probe().entries.filter(u"closed:"_qs), QStringList{u"closed:decline"_qs});
         QVERIFY(scene.probe().entries.contains(u"haptic:warn"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
         QCOMPARE(sending->value->status(), TransferStatus::rejected);
     }
 

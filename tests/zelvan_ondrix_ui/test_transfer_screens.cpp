@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 
 #include <QApplication>
@@ -53,17 +54,13 @@ TransferSession runningSession(const QString &id, TransferDirection direction, c
                             .etaSeconds = 5});
 }
 
-QString textOf(QQuickItem *item) {
-    return item ? item->property("text").toString() : QString();
-}
-
 } // namespace
 
 class TestTransferScreens : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void everyStateInEveryLook_data() {
         QTest::addColumn<QString>("language");
@@ -141,14 +138,13 @@ private Q_SLOTS:
         for (const QString &id : {u"in-1"_qs, u"out-1"_qs})
             device.coordinator->cancelSession(id);
         laptop.setSettings({.autoAcceptMode = AutoAcceptMode::all});
-        const auto broadcast =
-            inBackground(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
+        const auto broadcast = startTask(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
         QTRY_COMPARE_WITH_TIMEOUT(phone.coordinator->pendingRequests().size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(textOf(scene.find(u"batchSubtitle"_qs)).startsWith(u"1/2"_qs), 10000);
         QTest::qWait(1200);
         scene.screenshot(u"transfer-broadcast-"_qs + look);
         phone.coordinator->respondToIncoming(phone.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(broadcast->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(broadcast->done, 10000);
         laptop.setSettings({.autoAcceptMode = AutoAcceptMode::trustedOnly});
 
         // The own pairing code.
@@ -167,7 +163,7 @@ private Q_SLOTS:
         QTest::qWait(500);
         scene.screenshot(u"incoming-sheet-"_qs + look);
         scene.click(scene.find(u"incomingAccept"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(asking->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(asking->done, 10000);
 
         // The completion card after a receive of files.
         device.setSettings({.autoAcceptMode = AutoAcceptMode::all});
@@ -177,9 +173,8 @@ private Q_SLOTS:
         test_files::write(sent + u"/IMG_0043.jpg"_qs, QByteArray(200000, 'b'));
         waitForTask(
             laptop.coordinator->addFilesFromPaths({sent + u"/IMG_0042.jpg"_qs, sent + u"/IMG_0043.jpg"_qs}));
-        const auto receiving =
-            inBackground(laptop.coordinator->sendStagedToPeer(device.asPeer(), std::nullopt));
-        QTRY_VERIFY_WITH_TIMEOUT(receiving->finished(), 10000);
+        const auto receiving = startTask(laptop.coordinator->sendStagedToPeer(device.asPeer(), std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(receiving->done, 10000);
         QTRY_VERIFY(scene.find(u"receiveOutcomeCard"_qs)->isVisible());
         QTest::qWait(400);
         scene.screenshot(u"receive-overlay-"_qs + look);

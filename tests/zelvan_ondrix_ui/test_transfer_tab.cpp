@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/qr_code_item.h"
@@ -24,19 +25,6 @@ const QString tabScene = uR"(
         openWebDrop: function() { probe.record("webDrop") }
     }
 )"_qs;
-
-QString textOf(QQuickItem *item) {
-    return item ? item->property("text").toString() : QString();
-}
-
-bool shown(UiScene &scene, const QString &name) {
-    QQuickItem *item = scene.find(name);
-    return item && item->isVisible();
-}
-
-QString toastText(UiScene &scene) {
-    return textOf(scene.find(u"vekToastText"_qs));
-}
 
 // Types `text` into the open prompt's first field and confirms it.
 void answerPrompt(UiScene &scene, const QString &text) {
@@ -113,7 +101,7 @@ class TestTransferTab : public QObject {
 private Q_SLOTS:
     void initTestCase() { useLook(u"en"_qs, false); }
 
-    void cleanup() { QCOMPARE(QmlHarness::takeWarnings(), QStringList()); }
+    void cleanup() { QmlHarness::verifyNoWarnings(); }
 
     void stagingShowsFiveRowsAndRemovesAndClears() {
         Device device;
@@ -323,7 +311,7 @@ private Q_SLOTS:
         UiScene scene;
         QVERIFY(openTabWithPeers(scene, device, {&first, &second}, QSize(600, 1600)));
         device.coordinator->addTextItem(u"for both"_qs);
-        const auto sending = inBackground(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
+        const auto sending = startTask(device.coordinator->sendStagedToPeers(device.coordinator->peers()));
         QTRY_COMPARE_WITH_TIMEOUT(first.coordinator->pendingRequests().size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(second.coordinator->pendingRequests().size(), 1, 10000);
         QTRY_COMPARE(scene.findAll(u"batchTargetCancel"_qs).size(), 2);
@@ -337,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(secondCancel);
         QVERIFY(secondCancel->hasActiveFocus());
         second.coordinator->respondToIncoming(second.coordinator->pendingIncoming()->id, false);
-        QTRY_VERIFY_WITH_TIMEOUT(sending->finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
         QCOMPARE(sending->value->status(), MultiTargetSendStatus::partialFailure);
     }
 

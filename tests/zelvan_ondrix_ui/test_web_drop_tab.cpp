@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tab_fixture.h"
+#include "tests/support/test_files.h"
 #include "zelvan_ondrix/app/transfer_error.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 #include "zelvan_ondrix/ui/webdrop/web_drop_tab_model.h"
@@ -71,8 +72,7 @@ private Q_SLOTS:
         harness.reset();
         device.reset();
         desktop.reset();
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
     void selectionSummaryCountsTheStagedItems_data() {
@@ -102,11 +102,8 @@ private Q_SLOTS:
     void chosenFilesAreStagedInDialogOrder() {
         show({}, false);
         QTemporaryDir folder;
-        for (const char *name : {"b.txt", "a.txt"}) {
-            QFile file(folder.filePath(QString::fromLatin1(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("12345");
-        }
+        for (const char *name : {"b.txt", "a.txt"})
+            test_files::write(folder.filePath(QString::fromLatin1(name)), "12345");
         // A cancelled dialog stages nothing.
         harness->click(item(u"webDropChooseFiles"_qs));
         QCOMPARE(desktop->dialogsOpened, 1);

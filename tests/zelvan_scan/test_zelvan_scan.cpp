@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_scan/zelvan_scan.h"
 
 #include <QApplication>
@@ -119,10 +120,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         // JPEG data under a .png name.
         const QString path = dir.filePath(QStringLiteral("screenshot.png"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(encoded(codePicture(pairLink, {300, 300}, 6), "JPEG"));
-        file.close();
+        test_files::write(path, encoded(codePicture(pairLink, {300, 300}, 6), "JPEG"));
 
         FixedDialog picked(path);
         QCOMPARE(QCoro::waitFor(ZelvanScan::scan(picked, {})), std::optional(pairLink));
@@ -138,9 +136,7 @@ private Q_SLOTS:
     void desktopDialogOffersPicturesAndReturnsTheChoice() {
         QTemporaryDir dir;
         const QString chosen = dir.filePath(QStringLiteral("code.png"));
-        QFile file(chosen);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        test_files::write(chosen, {});
         QStringList filters;
         QTimer::singleShot(0, this, [&] {
             for (QWidget *widget : QApplication::topLevelWidgets())

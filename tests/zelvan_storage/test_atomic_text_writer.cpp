@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan/storage/atomic_json_file.h"
 #include "zelvan/storage/atomic_text_writer.h"
@@ -13,24 +14,12 @@ namespace {
 
 constexpr QFile::Permissions ownerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
 
-QByteArray contentOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void putFile(const QString &path, const QByteArray &content, QFile::Permissions permissions) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
     file.close();
     QVERIFY(file.setPermissions(permissions));
-}
-
-// Only the user's own permission bits: Qt also reports the ...User bits, which follow the owner's here.
-QFile::Permissions ownerBits(const QString &path) {
-    return QFile::permissions(path) &
-           (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
-            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
 }
 
 } // namespace
@@ -72,10 +61,10 @@ private Q_SLOTS:
 
         waitForTask(writeTextAtomic(target, text));
 
-        QCOMPARE(contentOf(target), text.toUtf8());
-        QCOMPARE(QString::fromUtf8(contentOf(target)), text);
+        QCOMPARE(test_files::read(target), text.toUtf8());
+        QCOMPARE(QString::fromUtf8(test_files::read(target)), text);
         QVERIFY(!QFile::exists(target + u".tmp"_qs));
-        QCOMPARE(ownerBits(target), ownerReadWrite);
+        QCOMPARE(test_files::permissions(target), ownerReadWrite);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{u"settings.json"_qs});
     }
@@ -85,10 +74,10 @@ private Q_SLOTS:
         const QString data = dir.filePath(u"home/.zelvan-ondrix"_qs);
         waitForTask(writeTextAtomic(data + u"/history.json"_qs, u"[]"_qs));
 
-        QCOMPARE(contentOf(data + u"/history.json"_qs), QByteArray("[]"));
+        QCOMPARE(test_files::read(data + u"/history.json"_qs), QByteArray("[]"));
         const auto ownerOnlyFolder = ownerReadWrite | QFile::ExeOwner;
-        QCOMPARE(ownerBits(data), ownerOnlyFolder);
-        QCOMPARE(ownerBits(dir.filePath(u"home"_qs)), ownerOnlyFolder);
+        QCOMPARE(test_files::permissions(data), ownerOnlyFolder);
+        QCOMPARE(test_files::permissions(dir.filePath(u"home"_qs)), ownerOnlyFolder);
     }
 
     void failureBeforeRenameKeepsOldFile() {
@@ -100,8 +89,8 @@ private Q_SLOTS:
         QByteArray targetAtFault;
         try {
             writeTextAtomicNow(target, u"{\"alias\":\"new\"}"_qs, [&] {
-                temporaryAtFault = contentOf(target + u".tmp"_qs);
-                targetAtFault = contentOf(target);
+                temporaryAtFault = test_files::read(target + u".tmp"_qs);
+                targetAtFault = test_files::read(target);
                 throw std::runtime_error("power cut");
             });
             QFAIL("the injected failure must reach the caller");
@@ -111,7 +100,7 @@ private Q_SLOTS:
 
         QCOMPARE(temporaryAtFault, QByteArray("{\"alias\":\"new\"}"));
         QCOMPARE(targetAtFault, QByteArray("{\"alias\":\"old\"}"));
-        QCOMPARE(contentOf(target), QByteArray("{\"alias\":\"old\"}"));
+        QCOMPARE(test_files::read(target), QByteArray("{\"alias\":\"old\"}"));
         QVERIFY(!QFile::exists(target + u".tmp"_qs));
     }
 
@@ -135,7 +124,7 @@ private Q_SLOTS:
 
         QVERIFY_THROWS_EXCEPTION(ZelvanFileError, waitForTask(writeTextAtomic(path, u"{}"_qs)));
 
-        QCOMPARE(contentOf(dir.filePath(obstacle)), QByteArray("obstacle"));
+        QCOMPARE(test_files::read(dir.filePath(obstacle)), QByteArray("obstacle"));
         QCOMPARE(QFile::exists(path + u".tmp"_qs), temporaryWasThere);
     }
 
@@ -153,7 +142,7 @@ private Q_SLOTS:
         waitForTask(third);
         waitForTask(first);
         waitForTask(second);
-        QCOMPARE(contentOf(file.file()), QByteArray("[1,2,3]"));
+        QCOMPARE(test_files::read(file.file()), QByteArray("[1,2,3]"));
     }
 
     void jsonFileReportsTheWriteFailureAndGoesOn() {
@@ -166,7 +155,7 @@ private Q_SLOTS:
 
         QVERIFY(QDir(target).removeRecursively());
         waitForTask(file.writeText(u"[2]"_qs));
-        QCOMPARE(contentOf(target), QByteArray("[2]"));
+        QCOMPARE(test_files::read(target), QByteArray("[2]"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_transfer/core/security/data_protection.h"
 
 #include <QFile>
@@ -65,14 +66,12 @@ private Q_SLOTS:
 
     void damagedKeyFileIsReplaced() {
         QTemporaryDir home;
-        QFile key(home.filePath(u"data-protection.key"_qs));
-        QVERIFY(key.open(QIODevice::WriteOnly));
-        key.write("short");
-        key.close();
+        const QString key = home.filePath(u"data-protection.key"_qs);
+        test_files::write(key, "short");
 
         const UserDataProtection protection(home.path());
         const QByteArray sealed = protection.seal("x");
-        QCOMPARE(QFile(key.fileName()).size(), 32);
+        QCOMPARE(QFile(key).size(), 32);
         QCOMPARE(protection.unseal(sealed), QByteArray("x"));
     }
 };

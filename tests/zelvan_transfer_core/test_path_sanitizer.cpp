@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
 
 #include <QDir>
@@ -187,9 +188,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QDir root(dir.path());
         QVERIFY(root.mkpath(u"photo.jpg"_qs));
-        QFile file(root.filePath(u"photo (1).jpg"_qs));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        test_files::write(root.filePath(u"photo (1).jpg"_qs), {});
         QVERIFY(QFile::link(root.filePath(u"nowhere"_qs), root.filePath(u"photo (2).jpg"_qs)));
         QVERIFY(root.mkpath(u"docs"_qs));
 

@@ -1,4 +1,4 @@
-#include "fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_throttle_scheduler.h"
 #include "zelvan_transfer/core/transfer/throttler.h"
 

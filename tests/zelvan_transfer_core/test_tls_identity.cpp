@@ -1,4 +1,5 @@
-#include "../support/wait_for_task.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_for_task.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
 
@@ -18,17 +19,6 @@ using transfer::Sha256;
 using transfer::TlsIdentity;
 
 namespace {
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 struct X509Free {
     void operator()(X509 *certificate) const { X509_free(certificate); }
@@ -80,15 +70,15 @@ private Q_SLOTS:
         const QString folder = freshFolder();
         const TlsIdentity first = waitForTask(TlsIdentity::loadOrGenerate(folder));
         QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{u"cert.pem"_qs, u"key.pem"_qs}));
-        QCOMPARE(first.certPem().toLatin1(), readFile(folder + u"/cert.pem"_qs));
-        QCOMPARE(first.keyPem().toLatin1(), readFile(folder + u"/key.pem"_qs));
+        QCOMPARE(first.certPem().toLatin1(), test_files::read(folder + u"/cert.pem"_qs));
+        QCOMPARE(first.keyPem().toLatin1(), test_files::read(folder + u"/key.pem"_qs));
         QCOMPARE(first.fingerprint(), Sha256::hexOf(der(parse(first.certPem()).get())));
         QVERIFY(QRegularExpression(u"^[0-9a-f]{64}$"_qs).match(first.fingerprint()).hasMatch());
-        QCOMPARE(QFile::permissions(folder + u"/key.pem"_qs) & 0x7077,
+        QCOMPARE(test_files::permissions(folder + u"/key.pem"_qs),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // The data folder made on the way is the owner's alone as well, from the moment it exists.
         for (const QString &made : {folder, QFileInfo(folder).absolutePath()}) {
-            QCOMPARE(QFile::permissions(made) & 0x7077,
+            QCOMPARE(test_files::permissions(made),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
 
@@ -173,28 +163,29 @@ private Q_SLOTS:
         if (damage == u"remove key"_qs)
             QFile::remove(keyPath);
         else if (damage == u"garbage key"_qs)
-            writeFile(keyPath, "-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n");
+            test_files::write(keyPath,
+                              "-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n");
         else if (damage == u"garbage certificate"_qs)
-            writeFile(folder + u"/cert.pem"_qs,
-                      "-----BEGIN CERTIFICATE-----\n!!!\n-----END CERTIFICATE-----\n");
+            test_files::write(folder + u"/cert.pem"_qs,
+                              "-----BEGIN CERTIFICATE-----\n!!!\n-----END CERTIFICATE-----\n");
         else
-            writeFile(keyPath, transfer::generateIdentity().keyPem.toLatin1());
+            test_files::write(keyPath, transfer::generateIdentity().keyPem.toLatin1());
 
         const TlsIdentity after = waitForTask(TlsIdentity::loadOrGenerate(folder));
         QVERIFY(after.fingerprint() != before);
-        QCOMPARE(after.keyPem().toLatin1(), readFile(keyPath));
+        QCOMPARE(after.keyPem().toLatin1(), test_files::read(keyPath));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
     }
 
     void unreadableFileFailsInsteadOfReplacing() {
         const QString folder = freshFolder();
         waitForTask(TlsIdentity::loadOrGenerate(folder));
-        const QByteArray cert = readFile(folder + u"/cert.pem"_qs);
+        const QByteArray cert = test_files::read(folder + u"/cert.pem"_qs);
         // A folder where the key should be: it exists but cannot be read as a file.
         QFile::remove(folder + u"/key.pem"_qs);
         QVERIFY(QDir(folder).mkdir(u"key.pem"_qs));
         QVERIFY_THROWS_EXCEPTION(std::exception, waitForTask(TlsIdentity::loadOrGenerate(folder)));
-        QCOMPARE(readFile(folder + u"/cert.pem"_qs), cert);
+        QCOMPARE(test_files::read(folder + u"/cert.pem"_qs), cert);
     }
 };
 

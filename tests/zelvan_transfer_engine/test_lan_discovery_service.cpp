@@ -1,5 +1,5 @@
-#include "fake_peer.h"
 #include "private_network.h"
+#include "tests/support/fake_peer.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"

@@ -1,5 +1,5 @@
-#include "fake_peer.h"
-#include "task_outcome.h"
+#include "tests/support/fake_peer.h"
+#include "tests/support/task_outcome.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
@@ -67,7 +67,7 @@ class TestLanTransferClient : public QObject {
 
     QTemporaryDir m_dir;
     LanTransferClient m_client{
-        ClientCertificate{FakePeer::certificate(u"peer_b"_qs), FakePeer::key(u"peer_b"_qs)}};
+        ClientCertificate{tls_fixtures::certificate(u"peer_b"_qs), tls_fixtures::key(u"peer_b"_qs)}};
 
     // A file of `size` bytes: a counting pattern when small, a sparse file of zeros when large.
     TransferFileMeta file(const QString &id, qint64 size) {
@@ -179,7 +179,7 @@ private Q_SLOTS:
         peer.answer("POST", kPrepare, 403);
         // The send owes nothing to the client once started: this one goes while the hash still runs.
         auto client = std::make_unique<LanTransferClient>(
-            ClientCertificate{FakePeer::certificate(u"peer_b"_qs), FakePeer::key(u"peer_b"_qs)});
+            ClientCertificate{tls_fixtures::certificate(u"peer_b"_qs), tls_fixtures::key(u"peer_b"_qs)});
         const auto outcome =
             startWith(*client, device(peer.fingerprint(), peer.port()),
                       {file(u"at"_qs, 32 * MiB), file(u"over"_qs, 32 * MiB + 1), text(u"t"_qs, u"hi"_qs)});
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(upload.body, original.readAll().mid(offset));
         // The receiver learns who is calling from the certificate this device presents.
-        QCOMPARE(upload.clientCertificate, FakePeer::certificate(u"peer_b"_qs));
+        QCOMPARE(upload.clientCertificate, tls_fixtures::certificate(u"peer_b"_qs));
     }
 
     void wrongCertificateStopsBeforeAnyRequest_data() {

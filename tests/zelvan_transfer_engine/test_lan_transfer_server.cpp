@@ -1,5 +1,7 @@
-#include "../zelvan_transfer_core/fake_clock.h"
-#include "../zelvan_transfer_http/http_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/http_client_call.h"
+#include "tests/support/raw_http_connection.h"
+#include "tests/support/test_files.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
@@ -65,11 +67,6 @@ QByteArray bytes(qint64 size, char seed = 'a') {
 qint64 offsetOf(const PrepareUploadResponse &answer) {
     const qint64 *offset = answer.resumeOffsets().find(u"f"_qs);
     return offset ? *offset : 0;
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -199,8 +196,8 @@ class TestLanTransferServer : public QObject {
     }
 
     // An upload of item "f" (100000 bytes) whose first 30000 bytes are sent; the test sends the rest.
-    std::unique_ptr<RawPeer> startPartialUpload(const PrepareUploadResponse &session) {
-        auto peer = std::make_unique<RawPeer>(m_server->port(), true);
+    std::unique_ptr<RawHttpConnection> startPartialUpload(const PrepareUploadResponse &session) {
+        auto peer = std::make_unique<RawHttpConnection>(m_server->port(), true);
         peer->write("POST " + uploadTarget(session, u"f"_qs) +
                     " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + bytes(30'000));
         return peer;
@@ -292,7 +289,7 @@ private Q_SLOTS:
     void oversizedHeaderIsRefused_data() { headerFloodRows(); }
     void oversizedHeaderIsRefused() {
         QFETCH(int, cut);
-        RawPeer peer(m_server->port(), true);
+        RawHttpConnection peer(m_server->port(), true);
         sendHeaderFlood(peer, "/api/localsend/v2/info", 64 * 1024, cut);
         QVERIFY2(peer.finish().status == 431, peer.received().left(40).constData());
     }
@@ -543,7 +540,7 @@ private Q_SLOTS:
         QVERIFY(session);
         QCOMPARE(offsetOf(*session), held);
         QCOMPARE(upload(*session, u"f"_qs, content.mid(held), QByteArray::number(held))->status(), 200);
-        QCOMPARE(readFile(m_server->saveDir() + u"/upper.bin"_qs), content);
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/upper.bin"_qs), content);
         QVERIFY(partFiles().isEmpty());
     }
 
@@ -572,7 +569,7 @@ private Q_SLOTS:
         // An empty file takes an empty body and offset 0 only.
         QCOMPARE(upload(*mixed, u"f"_qs, {}, "1")->status(), 409);
         QCOMPARE(upload(*mixed, u"f"_qs, {}, "0")->status(), 200);
-        QCOMPARE(readFile(m_server->saveDir() + u"/a.bin"_qs), QByteArray(""));
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/a.bin"_qs), QByteArray(""));
         QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
     }
 
@@ -589,7 +586,7 @@ private Q_SLOTS:
         QVERIFY(session);
         QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
         const QString saved = m_server->saveDir() + u"/docs/report.pdf"_qs;
-        QCOMPARE(readFile(saved), content);
+        QCOMPARE(test_files::read(saved), content);
         QCOMPARE(stateOf(u"f"_qs), FileTransferState::completed);
         QCOMPARE(*lastSnapshot().progressByFile().find(u"f"_qs)->savedPath(), saved);
         QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
@@ -604,7 +601,7 @@ private Q_SLOTS:
             call("POST", "/api/localsend/v2/cancel?sessionId=" + session->sessionId().toUtf8())->status(),
             200);
         QCOMPARE(lastSnapshot().status(), TransferStatus::cancelled);
-        QCOMPARE(readFile(saved), content);
+        QCOMPARE(test_files::read(saved), content);
     }
 
     void hashMismatchLeavesNoPart() {
@@ -631,7 +628,7 @@ private Q_SLOTS:
         const Json item = fileEntry(u"f"_qs, u"resume.bin"_qs, content.size(), content);
         auto first = accepted(prepare({item}));
         // A body that ends 600 bytes early keeps its part for a later resume.
-        RawPeer peer(m_server->port(), true);
+        RawHttpConnection peer(m_server->port(), true);
         peer.write("POST " + uploadTarget(*first, u"f"_qs) +
                    " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n190\r\n" + content.left(400) +
                    "\r\n0\r\n\r\n");
@@ -647,7 +644,7 @@ private Q_SLOTS:
              {QByteArray("300"), QByteArray("1000"), QByteArray("-1"), QByteArray("1001")})
             QCOMPARE(upload(*second, u"f"_qs, content.mid(400), wrong)->status(), 409);
         QCOMPARE(upload(*second, u"f"_qs, content.mid(400), " 0x190 ")->status(), 200);
-        QCOMPARE(readFile(m_server->saveDir() + u"/resume.bin"_qs), content);
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/resume.bin"_qs), content);
         QVERIFY(partFiles().isEmpty());
     }
 
@@ -693,7 +690,7 @@ private Q_SLOTS:
         m_server->updateConfig({.saveDir = m_save->filePath(u"elsewhere"_qs)});
         peer->write(bytes(100'000).mid(30'000));
         QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 200"));
-        QCOMPARE(readFile(firstFolder + u"/big.bin"_qs), bytes(100'000));
+        QCOMPARE(test_files::read(firstFolder + u"/big.bin"_qs), bytes(100'000));
         QVERIFY(!QFileInfo::exists(m_save->filePath(u"elsewhere/big.bin"_qs)));
     }
 
@@ -727,7 +724,7 @@ private Q_SLOTS:
         QFETCH(bool, malformed);
         const QByteArray content = bytes(100'000);
         const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, content.size())}));
-        auto peer = std::make_unique<RawPeer>(m_server->port(), true);
+        auto peer = std::make_unique<RawHttpConnection>(m_server->port(), true);
         peer->write("POST " + uploadTarget(*session, u"f"_qs) +
                     " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n7530\r\n" +
                     content.left(30'000) + "\r\n");
@@ -754,7 +751,7 @@ private Q_SLOTS:
             QCOMPARE(offsetOf(*again), held);
             QCOMPARE(upload(*again, u"f"_qs, content.mid(held), QByteArray::number(held))->status(), 200);
         }
-        QCOMPARE(readFile(m_server->saveDir() + u"/big.bin"_qs), content);
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/big.bin"_qs), content);
         QVERIFY(partFiles().isEmpty());
     }
 
@@ -787,13 +784,13 @@ private Q_SLOTS:
                               fileEntry(u"b"_qs, u"two/same.bin"_qs, content.size(), content),
                               fileEntry(u"c"_qs, u"three/same.bin"_qs, content.size(), content)}));
         QVERIFY(session);
-        RawPeer first(m_server->port(), true);
+        RawHttpConnection first(m_server->port(), true);
         first.write("POST " + uploadTarget(*session, u"a"_qs) +
                     " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + content.left(30'000));
         QTRY_COMPARE(stateOf(u"a"_qs), FileTransferState::transferring);
         // A writer beside it that breaks off keeps nothing: its part file could never be offered again.
         {
-            RawPeer broken(m_server->port(), true);
+            RawHttpConnection broken(m_server->port(), true);
             broken.write("POST " + uploadTarget(*session, u"c"_qs) +
                          " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + content.left(20'000));
             QTRY_COMPARE(stateOf(u"c"_qs), FileTransferState::transferring);
@@ -803,8 +800,8 @@ private Q_SLOTS:
         QCOMPARE(partFiles().size(), 1);
         first.write(content.mid(30'000));
         QTRY_VERIFY(first.received().startsWith("HTTP/1.1 200"));
-        QCOMPARE(readFile(m_server->saveDir() + u"/one/same.bin"_qs), content);
-        QCOMPARE(readFile(m_server->saveDir() + u"/two/same.bin"_qs), content);
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/one/same.bin"_qs), content);
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/two/same.bin"_qs), content);
         QVERIFY(partFiles().isEmpty());
     }
 
@@ -819,8 +816,8 @@ private Q_SLOTS:
         QTRY_VERIFY(one->done && two->done);
         QCOMPARE(one->status(), 200);
         QCOMPARE(two->status(), 200);
-        const QSet<QByteArray> stored{readFile(m_server->saveDir() + u"/a.txt"_qs),
-                                      readFile(m_server->saveDir() + u"/a (1).txt"_qs)};
+        const QSet<QByteArray> stored{test_files::read(m_server->saveDir() + u"/a.txt"_qs),
+                                      test_files::read(m_server->saveDir() + u"/a (1).txt"_qs)};
         QCOMPARE(stored, (QSet<QByteArray>{bytes(200'000, 'a'), bytes(200'001, 'b')}));
         QCOMPARE(lastSnapshot().status(), TransferStatus::completed);
     }

@@ -2,7 +2,7 @@
 // sender's connection drops. After a restart or a retry the send resumes from the bytes already on disk and
 // ends in a byte-identical file, with nothing else left in the save folder.
 
-#include "task_outcome.h"
+#include "tests/support/task_outcome.h"
 #include "zelvan_transfer/core/models/own_device.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/sha256.h"

@@ -1,3 +1,4 @@
+#include "tests/support/test_files.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 #include "zelvan_transfer/engine/http/io_thread.h"
@@ -25,11 +26,6 @@ class TestAsyncFileWriter : public QObject {
         return result;
     }
 
-    static QByteArray read(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
 private Q_SLOTS:
     void writesInOrderHashesAndSignalsWhenDrained() {
         const QString path = m_dir.filePath(u"a.part"_qs);
@@ -45,7 +41,7 @@ private Q_SLOTS:
         QTRY_COMPARE(drained.count(), 1);
         QVERIFY(!writer.isFull());
         QCOMPARE(waitFor(writer, false), std::nullopt);
-        QCOMPARE(read(path), expected);
+        QCOMPARE(test_files::read(path), expected);
         QCOMPARE(writer.sha256Hex(), transfer::Sha256::hexOf(expected));
         QCOMPARE(writer.pendingBytes(), 0);
     }
@@ -79,7 +75,7 @@ private Q_SLOTS:
             QCOMPARE(waitFor(writer, false), std::nullopt);
             QCOMPARE(writer.sha256Hex(), transfer::Sha256::hexOf(expected));
         }
-        QCOMPARE(read(path), expected);
+        QCOMPARE(test_files::read(path), expected);
     }
 
     void appendKeepsWhatIsThereAndAbortDropsTheQueue() {
@@ -92,7 +88,7 @@ private Q_SLOTS:
         AsyncFileWriter append(path, AsyncFileWriter::Mode::Append);
         append.write("tail");
         QCOMPARE(waitFor(append, false), std::nullopt);
-        QCOMPARE(read(path), QByteArray("head-tail"));
+        QCOMPARE(test_files::read(path), QByteArray("head-tail"));
 
         // Holds the I/O thread so that the writes are still queued when the abort comes.
         std::atomic<bool> release = false;
@@ -106,7 +102,23 @@ private Q_SLOTS:
         truncate.abort([&](std::optional<QString>) { aborted = true; });
         release = true;
         QTRY_VERIFY(aborted);
-        QCOMPARE(read(path), QByteArray());
+        QCOMPARE(test_files::read(path), QByteArray());
+    }
+
+    // A resumed file's digest is of its whole content, the bytes it held before included: large enough that
+    // the held bytes take more than one block to read, while the new ones are written behind them.
+    void appendingWithHashingHashesTheWholeFile() {
+        const QString path = m_dir.filePath(u"resumed.part"_qs);
+        QByteArray held(3 * 1024 * 1024 + 11, Qt::Uninitialized);
+        for (qsizetype i = 0; i < held.size(); ++i)
+            held[i] = char(i * 7);
+        test_files::write(path, held);
+        AsyncFileWriter append(path, AsyncFileWriter::Mode::Append, AsyncFileWriter::Hashing::on);
+        const QByteArray tail(2 * 1024 * 1024 + 3, 't');
+        append.write(tail);
+        QCOMPARE(waitFor(append, false), std::nullopt);
+        QCOMPARE(test_files::read(path), held + tail);
+        QCOMPARE(append.sha256Hex(), transfer::Sha256::hexOf(held + tail));
     }
 
     void failuresAreReported() {
@@ -163,7 +175,7 @@ private Q_SLOTS:
         transfer::IoThread::instance().post([&drained] { ++drained; });
         transfer::IoThread::hashing().post([&drained] { ++drained; });
         QTRY_COMPARE(drained.load(), 2);
-        QCOMPARE(read(path), bytes);
+        QCOMPARE(test_files::read(path), bytes);
     }
 };
 

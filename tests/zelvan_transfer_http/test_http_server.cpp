@@ -1,5 +1,8 @@
-#include "http_test_support.h"
+#include "tests/support/http_client_call.h"
+#include "tests/support/raw_http_connection.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tls_fixtures.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/http_server.h"
@@ -181,7 +184,7 @@ private Q_SLOTS:
     }
 
     void keepAliveServesPipelinedRequestsInOrder() {
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write("GET /echo-query?x=1 HTTP/1.1\r\nHost: a\r\n\r\n"
                    "POST /collect HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabc"
                    "GET /echo-query?x=2 HTTP/1.1\r\nHost: a\r\n\r\n");
@@ -215,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, statusLine);
         QFETCH(bool, aborted);
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write(bytes);
         QTRY_VERIFY(peer.isClosed());
         QVERIFY2(peer.received().startsWith(statusLine), peer.received().constData());
@@ -238,17 +241,17 @@ private Q_SLOTS:
         QFETCH(bool, tls);
         QFETCH(int, cut);
         if (tls)
-            startServer(serverTls());
+            startServer(tls_fixtures::serving(u"server"_qs));
         // Only the size may end it: the header comes slowly, piece by piece.
         m_server->setLimits({.headerBytes = 1024});
-        RawPeer peer(m_server->port(), tls);
+        RawHttpConnection peer(m_server->port(), tls);
         sendHeaderFlood(peer, "/echo-query", 64 * 1024, cut);
         QTRY_VERIFY(peer.isClosed());
         QVERIFY2(peer.received().startsWith("HTTP/1.1 431"), peer.received().left(40).constData());
     }
 
     void chunkedBodyAfterContinue() {
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write(
             "POST /stream HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n");
         QTRY_VERIFY(peer.received().startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
@@ -260,7 +263,7 @@ private Q_SLOTS:
     void lastChunkArrivingInSmallPieces() {
         // Beast reads the line of the last chunk again with every later call and asserts that it has five
         // bytes then: a trailer that starts one byte at a time must not trip it.
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         for (const QByteArray &piece :
              {QByteArray("POST /stream HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"), QByteArray("0\r\n"),
               QByteArray("X"), QByteArray("-A: b\r\n\r\n")}) {
@@ -300,7 +303,7 @@ private Q_SLOTS:
     void earlyAnswerStopsTheBody() {
         QFETCH(qint64, size);
         QFETCH(bool, keptOpen);
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write("POST /early HTTP/1.1\r\nHost: a\r\nContent-Length: " + QByteArray::number(size) +
                    "\r\n\r\n");
         QTRY_VERIFY(peer.received().startsWith("HTTP/1.1 403"));
@@ -329,11 +332,14 @@ private Q_SLOTS:
                                             "POST /stream HTTP/1.1\r\nContent-Length: 100\r\n\r\n0123456789")
                                      << true;
         QTest::newRow("idle keep-alive") << QByteArray("GET /echo-query HTTP/1.1\r\n\r\n") << false;
+        // Answered at once, so the rest of the body is only read to be thrown away.
+        QTest::newRow("body stalls after an early answer")
+            << QByteArray("POST /early HTTP/1.1\r\nContent-Length: 100\r\n\r\n0123456789") << false;
     }
     void silentPeersAreDropped() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, aborted);
-        RawPeer peer(m_server->port());
+        RawHttpConnection peer(m_server->port());
         peer.write(bytes);
         QTRY_VERIFY_WITH_TIMEOUT(peer.isClosed(), 10000);
         QCOMPARE(m_aborted, aborted);
@@ -357,10 +363,7 @@ private Q_SLOTS:
         QFETCH(qint64, from);
         QFETCH(qint64, length);
         const QByteArray content = pattern(3 * 1024 * 1024 + 7);
-        QFile file(m_dir.filePath(u"download.bin"_qs));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        test_files::write(m_dir.filePath(u"download.bin"_qs), content);
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
         const auto outcome = fetch(client, request("GET", "/file" + query));
         QCOMPARE(outcome->status(), 200);
@@ -370,10 +373,7 @@ private Q_SLOTS:
     // A file cut short while it is sent ends the answer with a broken connection, not a wait or a
     // complete-looking answer.
     void fileCutShortWhileSentBreaksTheAnswer() {
-        QFile file(m_dir.filePath(u"download.bin"_qs));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(pattern(8 * 1024 * 1024));
-        file.close();
+        test_files::write(m_dir.filePath(u"download.bin"_qs), pattern(8 * 1024 * 1024));
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
         const auto outcome = fetch(client, request("GET", "/file?cutTo=100"));
         QVERIFY(outcome->error);
@@ -395,8 +395,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<bool>("presentCertificate");
         QTest::addColumn<QByteArray>("seen");
-        const QString serverPin = Sha256::hexOf(certificate(u"server"_qs).toDer());
-        const QByteArray clientPrint = Sha256::hexOf(certificate(u"client"_qs).toDer()).toLatin1();
+        const QString serverPin = Sha256::hexOf(tls_fixtures::certificate(u"server"_qs).toDer());
+        const QByteArray clientPrint =
+            Sha256::hexOf(tls_fixtures::certificate(u"client"_qs).toDer()).toLatin1();
         QTest::newRow("pinned, client certificate") << serverPin.toUpper() << true << clientPrint;
         QTest::newRow("pinned, no client certificate") << serverPin << false << QByteArray("none");
         QTest::newRow("no pin") << QString() << false << QByteArray("none");
@@ -406,11 +407,11 @@ private Q_SLOTS:
         QFETCH(QString, pin);
         QFETCH(bool, presentCertificate);
         QFETCH(QByteArray, seen);
-        startServer(serverTls());
+        startServer(tls_fixtures::serving(u"server"_qs));
         HttpClientOptions options{.tls = true, .pinnedFingerprint = pin};
         if (presentCertificate) {
-            options.localCertificate = certificate(u"client"_qs);
-            options.localKey = key(u"client"_qs);
+            options.localCertificate = tls_fixtures::certificate(u"client"_qs);
+            options.localKey = tls_fixtures::key(u"client"_qs);
         }
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), options);
         const auto outcome = fetch(client, request("GET", "/cert"));

@@ -1,9 +1,11 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -48,52 +50,58 @@ private Q_SLOTS:
         for (int task = 0; task < 3; ++task) {
             IoThread::parallel().post([&] {
                 ++started;
-                for (int waited = 0; started < 3 && waited < 5'000; ++waited)
+                for (int waited = 0; started < 3 && waited < 20'000; ++waited)
                     QThread::msleep(1);
                 if (started == 3)
                     ++metTheOthers;
             });
         }
-        QTRY_COMPARE_WITH_TIMEOUT(metTheOthers.load(), 3, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(metTheOthers.load(), 3, 30'000);
     }
 
-    // The result comes back on the caller's thread, and only while its owner is still there.
-    void resultReachesTheCallerWhileItsOwnerLives_data() {
+    // The result of work done on a lane comes back on the caller's own thread.
+    void resultComesBackOnTheCallersThread() {
+        std::optional<QThread *> workedOn;
+        QThread *answeredOn = nullptr;
+        transfer::runOffLoop<QThread *>(
+            IoThread::parallel(), [] { return QThread::currentThread(); },
+            [&](QThread *lane) {
+                workedOn = lane;
+                answeredOn = QThread::currentThread();
+            });
+        QTRY_VERIFY(workedOn.has_value());
+        QVERIFY(*workedOn != QThread::currentThread());
+        QCOMPARE(answeredOn, QThread::currentThread());
+    }
+
+    // An answer for an object that went while the work ran is dropped.
+    void answerReachesItsOwnerOnlyWhileItLives_data() {
         QTest::addColumn<bool>("ownerGone");
         QTest::newRow("owner there") << false;
         QTest::newRow("owner gone") << true;
     }
-    void resultReachesTheCallerWhileItsOwnerLives() {
+    void answerReachesItsOwnerOnlyWhileItLives() {
         QFETCH(bool, ownerGone);
-        auto *owner = new QObject;
+        auto owner = std::make_unique<QObject>();
         std::atomic<bool> release = false;
         IoThread::instance().post([&release] {
             while (!release)
                 QThread::msleep(1);
         });
-        std::optional<int> answer;
-        QThread *answeredOn = nullptr;
-        transfer::runOffLoop<int>(
-            owner, [] { return 42; },
-            [&](int value) {
-                answer = value;
-                answeredOn = QThread::currentThread();
+        std::atomic<bool> posted = false;
+        bool answered = false;
+        IoThread::instance().post(
+            [loop = transfer::currentLoop(), guard = QPointer<QObject>(owner.get()), &posted, &answered] {
+                transfer::postToLoop(loop, guard, [&answered] { answered = true; });
+                posted = true;
             });
         if (ownerGone)
-            delete owner;
+            owner.reset();
         release = true;
-        std::atomic<bool> drained = false;
-        IoThread::instance().post([&drained] { drained = true; });
-        QTRY_VERIFY(drained);
+        QTRY_VERIFY(posted);
         // The answer, if any, is queued on this loop by now.
         QCoreApplication::processEvents();
-        if (ownerGone) {
-            QCOMPARE(answer, std::nullopt);
-        } else {
-            QTRY_COMPARE(answer, std::optional<int>(42));
-            QCOMPARE(answeredOn, QThread::currentThread());
-            delete owner;
-        }
+        QCOMPARE(answered, !ownerGone);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "tests/support/refused_port.h"
+#include "tests/support/service_tls.h"
+#include "tests/support/tls_fixtures.h"
 #include "tests/support/wait_for_task.h"
-#include "tests/zelvan_core/service_tls.h"
 #include "tests/zelvan_update/update_service.h"
 #include "zelvan/core/api_error.h"
 #include "zelvan/update/update_api.h"
@@ -28,10 +29,7 @@ class TestUpdateApi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanupTestCase() {
-        service_tls::endNetworkClients();
-        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
-    }
+    void cleanupTestCase() { service_tls::endNetworkClients(); }
 
     void newerReleaseIsFetchedFromItsManifest() {
         FakeService service;
@@ -106,7 +104,7 @@ private Q_SLOTS:
     }
 
     void checksOverTls() {
-        const QSslConfiguration identity = service_tls::serviceIdentity();
+        const QSslConfiguration identity = tls_fixtures::serving(u"service"_qs);
         const service_tls::TrustedCertificate trust(identity.localCertificate());
         FakeService service(identity);
         update_service::serveRelease(service);

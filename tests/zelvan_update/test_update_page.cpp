@@ -1,7 +1,9 @@
+#include "tests/support/quick_items.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/service_bridge.h"
+#include "tests/support/service_tls.h"
 #include "tests/vekton_ui/qml_harness.h"
-#include "tests/zelvan_core/service_tls.h"
 #include "tests/zelvan_update/update_service.h"
 #include "vekton_ui/quick/theme_controller.h"
 
@@ -18,14 +20,6 @@ namespace {
 // What the scenes read as Service.config: the update configuration of the current test.
 ZelvanUpdateConfig currentConfig;
 
-class ServiceBridge : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QVariant config READ config CONSTANT)
-
-public:
-    QVariant config() const { return QVariant::fromValue(currentConfig); }
-};
-
 const QString imports = u"import Zelvan.Update\nimport Test\n"_qs;
 
 // The settings row, whose tap pushes the page, as the settings tab shows it.
@@ -37,10 +31,6 @@ const QString settingsRow = uR"(
 
 QString text(QQuickItem *item) {
     return item ? item->property("text").toString() : u"<missing>"_qs;
-}
-
-bool shown(QQuickItem *item) {
-    return item && item->isVisible();
 }
 
 QString stageOf(const QmlHarness &harness) {
@@ -58,21 +48,16 @@ class TestUpdatePage : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        qmlRegisterSingletonType<ServiceBridge>("Test", 1, 0, "Service",
-                                                [](QQmlEngine *, QJSEngine *) { return new ServiceBridge; });
+        ServiceBridge::registerInQml([] { return QVariant::fromValue(currentConfig); });
     }
 
     void cleanup() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         VekThemeController::instance()->setDark(false);
-        const QStringList warnings = QmlHarness::takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QmlHarness::verifyNoWarnings();
     }
 
-    void cleanupTestCase() {
-        service_tls::endNetworkClients();
-        QTRY_VERIFY_WITH_TIMEOUT(!service_tls::networkThreadRuns(), 30000);
-    }
+    void cleanupTestCase() { service_tls::endNetworkClients(); }
 
     void rowShowsTheVersionAndOpensThePage() {
         FakeService service;

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "tests/support/test_files.h"
-#include "tests/zelvan_core/fake_service.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fixture_files.h"
 #include "zelvan/update/update_config.h"
-
-#include <QFileInfo>
 
 // The fake service with the release documents of the fixtures folder: latest.json names 0.3.0, whose
 // release.json offers a package for "windows-x86_64".
 namespace update_service {
 
 inline QByteArray fixture(const char *name) {
-    return test_files::read(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/fixtures/"_qs +
-                            QString::fromLatin1(name));
+    return fixture_files::read(u"zelvan_update"_qs, QString::fromLatin1(name));
 }
 
 inline void serveRelease(FakeService &service) {

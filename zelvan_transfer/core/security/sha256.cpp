@@ -1,6 +1,7 @@
 #include "zelvan_transfer/core/security/sha256.h"
 
 #include <QFile>
+#include <limits>
 #include <openssl/evp.h>
 #include <stdexcept>
 
@@ -56,20 +57,30 @@ QString Sha256::hexOf(QByteArrayView bytes) {
 }
 
 QString Sha256::hexOfFile(const QString &path, const std::function<bool()> &stop) {
+    Sha256 hash;
+    hash.updateFromFile(path, -1, stop);
+    return hash.finishHex();
+}
+
+void Sha256::updateFromFile(const QString &path, qint64 length, const std::function<bool()> &stop) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
-    Sha256 hash;
-    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
-    for (;;) {
+    constexpr qint64 blockSize = 1024 * 1024;
+    QByteArray buffer(blockSize, Qt::Uninitialized);
+    for (qint64 left = length < 0 ? std::numeric_limits<qint64>::max() : length; left > 0;) {
         if (stop && stop())
             throw std::runtime_error("hashing stopped");
-        const qint64 count = file.read(buffer.data(), buffer.size());
+        const qint64 count = file.read(buffer.data(), std::min(left, blockSize));
         if (count < 0)
             throw std::runtime_error(file.errorString().toStdString());
-        if (count == 0)
-            return hash.finishHex();
-        hash.update(QByteArrayView(buffer.constData(), count));
+        if (count == 0) {
+            if (length < 0)
+                return;
+            throw std::runtime_error("the file is shorter than the bytes to hash");
+        }
+        update(QByteArrayView(buffer.constData(), count));
+        left -= count;
     }
 }
 

@@ -32,6 +32,9 @@ public:
     // The hexadecimal digest of a file's content, read in blocks so that no file is held in memory. Throws
     // std::runtime_error when the file cannot be read, or when `stop` answers true between two blocks.
     static QString hexOfFile(const QString &path, const std::function<bool()> &stop = {});
+    // Adds the first `length` bytes of a file, or all of it when `length` is negative, read in blocks. Throws
+    // std::runtime_error when they cannot be read, or when `stop` answers true between two blocks.
+    void updateFromFile(const QString &path, qint64 length = -1, const std::function<bool()> &stop = {});
 
 private:
     struct ContextFree {

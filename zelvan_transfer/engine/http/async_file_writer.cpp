@@ -26,6 +26,7 @@ struct AsyncFileWriter::State {
     QFile file;
     QString error;
     std::optional<Sha256> hash;
+    QString hashError; // touched on the hashing thread only
     std::atomic<bool> dropQueued{false};
 };
 
@@ -41,6 +42,17 @@ AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, Hashing hashing
         throw std::runtime_error("cannot open " + path.toStdString() + ": " +
                                  m_state->file.errorString().toStdString());
     m_state->file.moveToThread(nullptr);
+    // A resumed file's digest covers the bytes it held already: they are read and hashed first, on the
+    // hashing thread, while the new ones are being written behind them.
+    if (const qint64 held = m_state->file.size(); m_state->hash && held > 0) {
+        IoThread::hashing().post([state = m_state, path, held] {
+            try {
+                state->hash->updateFromFile(path, held, &IoThread::stopping);
+            } catch (const std::exception &error) {
+                state->hashError = QString::fromUtf8(error.what());
+            }
+        });
+    }
     // Opened here so that failures show at once; from now on only the I/O thread touches the file.
     IoThread::instance().post([state = m_state] { state->file.moveToThread(QThread::currentThread()); });
 }
@@ -101,7 +113,7 @@ void AsyncFileWriter::flushBatch() {
     // The hash runs on a thread of its own, beside the write: the two share the bytes, not the time.
     if (m_state->hash) {
         IoThread::hashing().post([loop, state = m_state, batch, size, self = QPointer<QObject>(this)] {
-            if (!state->dropQueued) {
+            if (!state->dropQueued && state->hashError.isEmpty()) {
                 for (const auto &[block, bytes] : batch)
                     state->hash->update(bytes);
             }
@@ -162,7 +174,9 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
         Done done;
     };
     auto join = std::make_shared<Join>(Join{m_state->hash ? 2 : 1, std::nullopt, QString(), std::move(done)});
-    const auto arrive = [this, join] {
+    const auto arrive = [this, join](std::optional<QString> error) {
+        if (!join->error)
+            join->error = std::move(error);
         if (--join->waiting > 0)
             return;
         m_sha256Hex = join->error ? QString() : join->digest;
@@ -177,17 +191,17 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
         std::optional<QString> error;
         if (!state->error.isEmpty())
             error = state->error;
-        postToLoop(loop, self, [join, arrive, error] {
-            join->error = error;
-            arrive();
-        });
+        postToLoop(loop, self, [arrive, error] { arrive(error); });
     });
     if (m_state->hash) {
         IoThread::hashing().post([loop, state = m_state, self, join, arrive] {
             const QString digest = state->hash->finishHex();
-            postToLoop(loop, self, [join, arrive, digest] {
+            std::optional<QString> error;
+            if (!state->hashError.isEmpty())
+                error = state->hashError;
+            postToLoop(loop, self, [join, arrive, digest, error] {
                 join->digest = digest;
-                arrive();
+                arrive(error);
             });
         });
     }

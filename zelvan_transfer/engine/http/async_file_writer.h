@@ -18,7 +18,8 @@ class AsyncFileWriter : public QObject {
 
 public:
     enum class Mode { Truncate, Append };
-    // With hashing on, the I/O thread also takes the SHA-256 of the bytes written, in the same pass.
+    // With hashing on, a thread beside the I/O thread takes the SHA-256 of the file's whole content while it
+    // is written: in Append mode, of the bytes the file held before, then of those written after them.
     enum class Hashing { off, on };
     using Done = std::function<void(std::optional<QString> error)>;
 
@@ -36,10 +37,10 @@ public:
     qint64 pendingBytes() const { return m_pending; }
     bool isFull() const;
 
-    // Writes everything queued, closes the file and reports the first write error, if any.
+    // Writes everything queued, closes the file and reports the first write error (or, with hashing on, the
+    // error of reading the bytes the file held before), if any.
     void finish(Done done);
-    // After a finish without error and with hashing on: the lower-case hexadecimal SHA-256 of every byte
-    // written through this writer.
+    // After a finish without error and with hashing on: the lower-case hexadecimal SHA-256 of the file.
     const QString &sha256Hex() const { return m_sha256Hex; }
     // Drops what is still queued, closes the file and reports when it is closed.
     void abort(Done done);

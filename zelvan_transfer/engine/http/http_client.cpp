@@ -3,6 +3,7 @@
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/beast_glue.h"
+#include "zelvan_transfer/engine/http/http_log.h"
 #include "zelvan_transfer/engine/http/socket_flow.h"
 
 #include <QNetworkProxy>
@@ -195,6 +196,7 @@ void HttpClient::writeBody() {
 void HttpClient::readAnswer() {
     if (!m_exchange) {
         // Nothing is expected on an idle connection: it cannot be trusted for the next request.
+        qCDebug(lcHttp) << "dropping the idle connection to" << m_host << m_port << "that sent unasked bytes";
         complete(std::nullopt, nullptr, false);
         return;
     }
@@ -227,6 +229,8 @@ void HttpClient::readAnswer() {
 
 void HttpClient::onSocketError() {
     if (!m_exchange) {
+        qCDebug(lcHttp) << "the idle connection to" << m_host << m_port
+                        << "ended:" << m_socket->errorString();
         complete(std::nullopt, nullptr, false);
         return;
     }

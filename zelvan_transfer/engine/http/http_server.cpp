@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/http/http_server.h"
 
+#include "zelvan_transfer/engine/http/http_log.h"
 #include "zelvan_transfer/engine/http/http_server_connection.h"
 
 #include <QSslSocket>
@@ -38,14 +39,17 @@ void HttpExchange::readBody(qint64 maxBytes, std::function<void(QByteArray)> onB
 }
 
 void HttpExchange::pauseBody() {
+    if (m_paused)
+        return;
     m_paused = true;
+    m_connection->bodyFlowChanged();
 }
 
 void HttpExchange::resumeBody() {
     if (!m_paused)
         return;
     m_paused = false;
-    m_connection->schedulePump();
+    m_connection->bodyFlowChanged();
 }
 
 void HttpExchange::respond(HttpResponse response) {
@@ -107,42 +111,32 @@ void HttpServer::close() {
 }
 
 void HttpServer::acceptSocket(qintptr descriptor) {
-    if (m_tls) {
-        auto *socket = new QSslSocket;
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        socket->setSslConfiguration(*m_tls);
-        // Clients are not vetted by any authority: a certificate they present only ever counts through
-        // its fingerprint, which the route compares with what the client claims.
-        connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->ignoreSslErrors(); });
-        new HttpServerConnection(socket, this);
-        socket->startServerEncryption();
-        return;
-    }
-    auto *socket = new QTcpSocket;
+    QTcpSocket *socket = m_tls ? new QSslSocket : new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
+        qCDebug(lcHttp) << "dropping an incoming connection:" << socket->errorString();
         delete socket;
         return;
     }
+    auto *ssl = qobject_cast<QSslSocket *>(socket);
+    if (ssl) {
+        ssl->setSslConfiguration(*m_tls);
+        // Clients are not vetted by any authority: a certificate they present only ever counts through
+        // its fingerprint, which the route compares with what the client claims.
+        connect(ssl, &QSslSocket::sslErrors, ssl, [ssl] { ssl->ignoreSslErrors(); });
+    }
     new HttpServerConnection(socket, this);
+    if (ssl)
+        ssl->startServerEncryption();
 }
 
 void HttpServer::dispatch(HttpExchange *exchange) {
     const HttpRequest &request = exchange->request();
     const auto route = m_routes.constFind(request.method + ' ' + request.path);
     const Handler handler = route != m_routes.constEnd() ? *route : m_fallback;
-    QPointer<HttpExchange> guard(exchange);
-    try {
-        if (handler)
-            handler(exchange);
-        else
-            exchange->respond(HttpResponse::empty(HttpStatus::notFound));
-    } catch (...) {
-        if (guard)
-            guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
-    }
+    if (handler)
+        handler(exchange);
+    else
+        exchange->respond(HttpResponse::empty(HttpStatus::notFound));
 }
 
 } // namespace transfer

@@ -72,6 +72,7 @@ Q_SIGNALS:
 private:
     friend class HttpServerConnection;
     HttpExchange(HttpRequest request, HttpServerConnection *connection);
+    bool bodyFlows() const { return m_bodyClaimed && !m_paused; }
 
     HttpRequest m_request;
     HttpServerConnection *m_connection;
@@ -112,6 +113,7 @@ public:
 private:
     class Listener;
     friend class HttpServerConnection;
+    // Runs the route's handler; the connection answers 500 for what it throws.
     void dispatch(HttpExchange *exchange);
     void acceptSocket(qintptr descriptor);
 

@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/http/http_server_connection.h"
 
+#include "zelvan_transfer/engine/http/http_log.h"
 #include "zelvan_transfer/engine/http/socket_flow.h"
 
 #include <QSslSocket>
@@ -17,7 +18,33 @@ constexpr qint64 kSocketReadBuffer = 1024 * 1024;
 // shortest end of a chunked body): after a call that asked for more, the next one waits for that many.
 constexpr qsizetype kShortestChunkTail = 5;
 
+QString currentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return u"an exception of unknown type"_qs;
+    }
+}
+
 } // namespace
+
+// How one request passes through the connection:
+//
+//   reading:  header ──► body ───────────────► done
+//                          └──► discarding ──┘       (once answered before the body's end)
+//   writing:  pending ──► writing ──► written
+//
+// The route's handler gets the exchange once the header is read and takes the body when it likes. Once the
+// answer is written and the request read to its end, the next request follows on the same connection, or
+// the connection closes when either side asked for that.
+
+HttpServerConnection::Cycle::Cycle(std::uint32_t headerBytes)
+    : headerBudget(headerBytes) {
+    // Bodies are bounded by their route, not here. (The Beast of Debian 12 mishandles boost::none.)
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+}
 
 HttpServerConnection::HttpServerConnection(QTcpSocket *socket, HttpServer *server)
     : QObject(server)
@@ -28,74 +55,86 @@ HttpServerConnection::HttpServerConnection(QTcpSocket *socket, HttpServer *serve
     // Bounds what Qt reads ahead while a handler holds the body back, so the peer is slowed down by
     // TCP instead of the data piling up here.
     m_socket->setReadBufferSize(kSocketReadBuffer);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &HttpServerConnection::cut);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        const char *what = m_wait == Wait::header  ? "the header"
+                           : m_wait == Wait::close ? "closing"
+                                                   : "the peer";
+        fail(u"%1 timed out after %2 ms"_qs.arg(QLatin1StringView(what)).arg(m_deadline.interval()));
+    });
     connect(m_socket, &QIODevice::readyRead, this, &HttpServerConnection::pump);
     socket_flow::onBytesWritten(m_socket, this, &HttpServerConnection::writeMore);
-    connect(m_socket, &QAbstractSocket::disconnected, this, &HttpServerConnection::cut);
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, &HttpServerConnection::cut);
-    startRequest();
+    const auto socketGone = [this] {
+        // The peer hanging up is how a connection ends between requests, or once it is closing anyway.
+        const bool betweenRequests = m_cycle->reading == Reading::header &&
+                                     m_cycle->headerBudget == m_limits.headerBytes && m_inPos == m_in.size();
+        fail(m_link == Link::closing || betweenRequests ? QString() : m_socket->errorString());
+    };
+    connect(m_socket, &QAbstractSocket::disconnected, this, socketGone);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, socketGone);
+    m_cycle.emplace(m_limits.headerBytes);
+    armDeadline();
 }
 
 HttpServerConnection::~HttpServerConnection() = default;
 
 void HttpServerConnection::cut() {
-    if (m_state == State::Closed)
-        return;
-    m_state = State::Closed;
-    m_timer.stop();
-    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr)) {
-        if (!exchange->m_responded)
-            Q_EMIT exchange->aborted(HttpExchange::Abort::connectionLost);
-        exchange->deleteLater();
-    }
-    m_socket->abort();
-    deleteLater();
+    fail(u"the server closed"_qs);
 }
 
-void HttpServerConnection::armTimer(std::chrono::milliseconds timeout) {
-    m_timer.start(timeout);
-}
-
-void HttpServerConnection::startRequest() {
-    m_parser.emplace();
-    m_headerBudget = m_limits.headerBytes;
-    // Bodies are bounded by their route, not here. (The Beast of Debian 12 mishandles boost::none.)
-    m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
-    m_endDelivered = false;
-    m_bodyNeedsMore = false;
-    m_continueSent = false;
-    m_discarding = false;
-    m_discarded = 0;
-    m_writing = false;
-    m_responseDone = false;
-    m_closeAfterResponse = false;
-    m_responseSource.reset();
-    m_responseHead.clear();
-    m_state = State::Header;
-    armTimer(m_limits.headerTimeout);
-}
+// ---- reading the request
 
 void HttpServerConnection::schedulePump() {
-    if (m_pumping) {
-        m_pumpAgain = true;
+    if (m_pump != Pump::idle) {
+        m_pump = Pump::again;
         return;
     }
     QMetaObject::invokeMethod(this, &HttpServerConnection::pump, Qt::QueuedConnection);
 }
 
 void HttpServerConnection::pump() {
-    if (m_pumping) {
-        m_pumpAgain = true;
+    if (m_pump != Pump::idle) {
+        m_pump = Pump::again;
         return;
     }
-    m_pumping = true;
     do {
-        m_pumpAgain = false;
-        while (pumpOnce()) {
+        m_pump = Pump::running;
+        readRequest();
+    } while (m_pump == Pump::again && m_link == Link::open);
+    m_pump = Pump::idle;
+    armDeadline();
+}
+
+// Reads and parses for as long as the request wants bytes and the peer has sent them.
+void HttpServerConnection::readRequest() {
+    while (m_link == Link::open && wantsBytes()) {
+        const Cycle &cycle = *m_cycle;
+        if (cycle.reading != Reading::header && cycle.parser.is_done()) {
+            endBody();
+            continue;
         }
-    } while (m_pumpAgain && m_state != State::Closed);
-    m_pumping = false;
+        const qsizetype unread = m_in.size() - m_inPos;
+        if (unread == 0 || (cycle.parserNeedsMore && unread < kShortestChunkTail)) {
+            if (!readSocket())
+                return;
+            continue;
+        }
+        if (!parse())
+            return;
+    }
+}
+
+bool HttpServerConnection::wantsBytes() const {
+    switch (m_cycle->reading) {
+    case Reading::header:
+    case Reading::discarding:
+        return true;
+    case Reading::body:
+        return m_cycle->exchange && m_cycle->exchange->bodyFlows();
+    case Reading::done:
+        return false;
+    }
+    return false;
 }
 
 bool HttpServerConnection::readSocket() {
@@ -119,80 +158,54 @@ bool HttpServerConnection::readSocket() {
     m_in.resize(kept + qsizetype(std::max<qint64>(got, 0)));
     if (got <= 0)
         return false;
-    if (m_state == State::Body)
-        armTimer(m_limits.idleTimeout);
+    m_peerMoved = true;
     return true;
 }
 
-bool HttpServerConnection::pumpOnce() {
-    if (m_state == State::Closing || m_state == State::Closed)
-        return false;
-    if (m_state == State::Body) {
-        if (m_endDelivered)
-            return false;
-        const bool consuming =
-            m_discarding || (m_exchange && m_exchange->m_bodyClaimed && !m_exchange->m_paused);
-        if (!consuming) {
-            if (!m_writing)
-                m_timer.stop();
-            return false;
-        }
-        if (m_parser->is_done()) {
-            deliverBodyEnd();
-            return true;
-        }
-    }
-    if (m_inPos == m_in.size() && !readSocket()) {
-        if (m_state == State::Body && !m_timer.isActive())
-            armTimer(m_limits.idleTimeout);
-        return false;
-    }
-    if (m_state == State::Body && m_bodyNeedsMore && m_in.size() - m_inPos < kShortestChunkTail) {
-        if (readSocket())
-            return true;
-        if (!m_timer.isActive())
-            armTimer(m_limits.idleTimeout);
-        return false;
-    }
-    boost::beast::error_code ec;
+// Feeds the unread bytes to the parser; false when it can go no further for now.
+bool HttpServerConnection::parse() {
+    Cycle &cycle = *m_cycle;
+    const bool inHeader = cycle.reading == Reading::header;
     // Beast measures the header only within one call (the request line and the fields each on their own),
     // and takes the fields that a call holds whole; so the whole header is counted here, across calls.
-    if (m_state == State::Header)
-        m_parser->header_limit(m_headerBudget);
-    const std::size_t used = m_parser->put(
+    if (inHeader)
+        cycle.parser.header_limit(cycle.headerBudget);
+    boost::beast::error_code ec;
+    const std::size_t used = cycle.parser.put(
         boost::asio::buffer(m_in.constData() + m_inPos, std::size_t(m_in.size() - m_inPos)), ec);
     m_inPos += qsizetype(used);
-    if (m_state == State::Header) {
-        if (used > m_headerBudget) {
-            refuseRequest(HttpStatus::requestHeaderFieldsTooLarge);
-            return false;
-        }
-        m_headerBudget -= std::uint32_t(used);
-    }
-    m_bodyNeedsMore = m_state == State::Body && ec == http::error::need_more;
+    if (inHeader && used > cycle.headerBudget)
+        ec = http::error::header_limit;
+    else if (inHeader)
+        cycle.headerBudget -= std::uint32_t(used);
+    cycle.parserNeedsMore = !inHeader && ec == http::error::need_more;
     if (ec == http::error::need_more)
         return readSocket();
+    if (ec == http::error::header_limit) {
+        refuse(HttpStatus::requestHeaderFieldsTooLarge,
+               u"its header is longer than %1 bytes"_qs.arg(m_limits.headerBytes));
+        return false;
+    }
     if (ec) {
-        refuseRequest(ec == http::error::header_limit ? HttpStatus::requestHeaderFieldsTooLarge
-                                                      : HttpStatus::badRequest);
+        refuse(HttpStatus::badRequest, u"it is malformed (%1)"_qs.arg(QString::fromStdString(ec.message())));
         return false;
     }
-    if (m_state == State::Header && m_parser->is_header_done())
+    if (inHeader && cycle.parser.is_header_done()) {
         onHeaderDone();
-    else if (m_discarding && m_discarded > m_limits.discardBytes) {
+    } else if (cycle.reading == Reading::discarding && cycle.discarded > m_limits.discardBytes) {
         // Too much is still coming: stop reading and close once the answer is out.
-        m_closeAfterResponse = true;
-        m_endDelivered = true;
-        maybeNextRequest();
+        cycle.keepAlive = false;
+        cycle.reading = Reading::done;
+        advance();
         return false;
     }
-    return m_state != State::Closed;
+    return true;
 }
 
 void HttpServerConnection::onHeaderDone() {
-    m_timer.stop();
-    m_parser->eager(true);
-    auto &message = m_parser->get();
+    Cycle &cycle = *m_cycle;
+    cycle.parser.eager(true);
+    auto &message = cycle.parser.get();
     const auto target = message.target();
     const auto queryAt = target.find('?');
     HttpRequest request;
@@ -206,27 +219,18 @@ void HttpServerConnection::onHeaderDone() {
     if (const auto *ssl = qobject_cast<const QSslSocket *>(m_socket))
         request.peerCertificate = ssl->peerCertificate();
     message.body() = [this](QByteArrayView chunk) { onChunk(chunk); };
-    if (!message.keep_alive())
-        m_closeAfterResponse = true;
-    m_exchange = new HttpExchange(std::move(request), this);
-    m_state = State::Body;
-    if (m_server)
-        m_server->dispatch(m_exchange);
-}
-
-void HttpServerConnection::bodyClaimed() {
-    const auto &message = m_parser->get();
-    const auto expect = message[http::field::expect];
-    if (!m_continueSent && !m_parser->is_done() && boost::beast::iequals(expect, "100-continue")) {
-        m_continueSent = true;
-        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-    }
-    schedulePump();
+    cycle.keepAlive = message.keep_alive();
+    cycle.exchange.reset(new HttpExchange(std::move(request), this));
+    cycle.reading = Reading::body;
+    runHandlerCode([this](HttpExchange &exchange) {
+        if (m_server)
+            m_server->dispatch(&exchange);
+    });
 }
 
 void HttpServerConnection::onChunk(QByteArrayView chunk) {
-    if (m_discarding) {
-        m_discarded += chunk.size();
+    if (m_cycle->reading == Reading::discarding) {
+        m_cycle->discarded += chunk.size();
         return;
     }
     const bool inBlock =
@@ -235,43 +239,59 @@ void HttpServerConnection::onChunk(QByteArrayView chunk) {
     runHandlerCode([&piece](HttpExchange &exchange) { exchange.m_onChunk(piece); });
 }
 
-template <class Code>
-void HttpServerConnection::runHandlerCode(Code code) {
-    HttpExchange *exchange = m_exchange;
-    if (!exchange)
-        return;
-    const QPointer<HttpExchange> alive(exchange);
-    try {
-        code(*exchange);
-    } catch (...) {
-        if (alive)
-            exchange->respond(HttpResponse::empty(HttpStatus::internalServerError));
-    }
-}
-
-void HttpServerConnection::deliverBodyEnd() {
-    m_endDelivered = true;
-    if (!m_writing)
-        m_timer.stop();
-    if (!m_discarding) {
+void HttpServerConnection::endBody() {
+    const bool discarded = m_cycle->reading == Reading::discarding;
+    m_cycle->reading = Reading::done;
+    if (!discarded) {
         runHandlerCode([](HttpExchange &exchange) {
             if (exchange.m_onEnd)
                 exchange.m_onEnd();
         });
     }
-    maybeNextRequest();
+    advance();
 }
 
-void HttpServerConnection::respond(HttpResponse response) {
-    if (m_state != State::Body && m_state != State::Header)
+void HttpServerConnection::bodyClaimed() {
+    const auto &parser = m_cycle->parser;
+    if (!parser.is_done() && boost::beast::iequals(parser.get()[http::field::expect], "100-continue"))
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    schedulePump();
+}
+
+void HttpServerConnection::bodyFlowChanged() {
+    if (wantsBytes())
+        schedulePump();
+    else
+        armDeadline();
+}
+
+template <class Code>
+void HttpServerConnection::runHandlerCode(Code code) {
+    const QPointer<HttpExchange> exchange(m_cycle->exchange.get());
+    if (!exchange)
         return;
-    if (!m_endDelivered) {
-        m_discarding = true;
+    try {
+        code(*exchange);
+    } catch (...) {
+        qCDebug(lcHttp) << "the handler of" << (exchange ? exchange->request().path : QByteArray())
+                        << "failed:" << currentExceptionText();
+        if (exchange)
+            exchange->respond(HttpResponse::empty(HttpStatus::internalServerError));
+    }
+}
+
+// ---- writing the answer
+
+void HttpServerConnection::respond(HttpResponse response) {
+    Cycle &cycle = *m_cycle;
+    if (m_link != Link::open || cycle.writing != Writing::pending)
+        return;
+    if (cycle.reading != Reading::done) {
+        cycle.reading = Reading::discarding;
         schedulePump();
     }
-    const bool headerDone = m_parser->is_header_done();
     http::response<http::empty_body> header;
-    header.version(headerDone ? m_parser->get().version() : 11);
+    header.version(cycle.parser.is_header_done() ? cycle.parser.get().version() : 11);
     header.result(unsigned(response.status));
     if (response.status == HttpStatus::clientClosedRequest)
         header.reason("Client Closed Request");
@@ -279,85 +299,137 @@ void HttpServerConnection::respond(HttpResponse response) {
         header.insert(beast_glue::view(name), beast_glue::view(value));
     header.content_length(response.bodySource ? std::uint64_t(response.bodySource->size())
                                               : std::uint64_t(response.body.size()));
-    header.keep_alive(!m_closeAfterResponse);
+    header.keep_alive(cycle.keepAlive);
     if (response.bodySource) {
-        m_responseHead = beast_glue::serializeHeader(header);
-        m_responseSource = std::move(response.bodySource);
+        cycle.answerHead = beast_glue::serializeHeader(header);
+        cycle.answerSource = std::move(response.bodySource);
     } else {
         m_socket->write(beast_glue::serializeHeader(header));
         if (!response.body.isEmpty())
             m_socket->write(response.body);
     }
-    m_writing = true;
+    cycle.writing = Writing::writing;
     writeMore();
 }
 
 void HttpServerConnection::writeMore() {
-    if (!m_writing || m_state == State::Closed)
+    if (m_link == Link::closed || m_cycle->writing != Writing::writing)
         return;
-    armTimer(m_limits.idleTimeout);
+    Cycle &cycle = *m_cycle;
+    m_peerMoved = true;
     try {
-        socket_flow::fillFrom(m_socket, m_responseSource, m_responseHead,
+        socket_flow::fillFrom(m_socket, cycle.answerSource, cycle.answerHead,
                               [self = QPointer<HttpServerConnection>(this)] {
                                   if (self)
                                       self->writeMore();
                               });
     } catch (...) {
         // The header is already out; the peer learns of the failure from the cut.
-        cut();
+        fail(u"the answer's body failed: "_qs + currentExceptionText());
         return;
     }
-    if (!m_responseSource && socket_flow::pendingWrite(m_socket) == 0)
-        finishResponse();
+    if (!cycle.answerSource && socket_flow::pendingWrite(m_socket) == 0) {
+        cycle.writing = Writing::written;
+        advance();
+    }
+    armDeadline();
 }
 
-void HttpServerConnection::finishResponse() {
-    m_writing = false;
-    m_responseDone = true;
-    m_timer.stop();
-    if (m_closeAfterResponse)
-        closeAfterWrite();
-    else
-        maybeNextRequest();
-}
+// ---- between requests
 
-void HttpServerConnection::maybeNextRequest() {
-    if (!m_responseDone || !m_endDelivered || m_state == State::Closed)
+// Once the answer is out, the connection closes when either side asked for that; otherwise, once the
+// request is read to its end, the next one starts.
+void HttpServerConnection::advance() {
+    if (m_link != Link::open || m_cycle->writing != Writing::written)
         return;
-    if (m_closeAfterResponse) {
+    if (!m_cycle->keepAlive) {
         closeAfterWrite();
         return;
     }
-    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
-        exchange->deleteLater();
-    startRequest();
+    if (m_cycle->reading != Reading::done)
+        return;
+    m_cycle.emplace(m_limits.headerBytes);
+    // The new request's header time starts now, even when the last one's did too.
+    m_wait = Wait::none;
     schedulePump();
 }
 
-void HttpServerConnection::refuseRequest(HttpStatus status) {
-    m_closeAfterResponse = true;
-    m_endDelivered = true;
-    if (!m_exchange) {
+// The request cannot be read on: it is answered with status (unless its handler answers first, or answered
+// already), and the connection closes once the answer is out.
+void HttpServerConnection::refuse(HttpStatus status, const QString &why) {
+    qCDebug(lcHttp) << "refusing a request from" << m_socket->peerAddress().toString() << "as" << why;
+    Cycle &cycle = *m_cycle;
+    cycle.keepAlive = false;
+    cycle.reading = Reading::done;
+    const QPointer<HttpExchange> exchange(cycle.exchange.get());
+    if (!exchange) {
         respond(HttpResponse::empty(status));
-    } else if (!m_exchange->m_responded) {
+    } else if (!exchange->m_responded) {
         // The handler waits for the end of a body that will never come: it hears of it first, and may answer.
-        const QPointer<HttpExchange> exchange(m_exchange);
         Q_EMIT exchange->aborted(HttpExchange::Abort::malformed);
         if (exchange)
             exchange->respond(HttpResponse::empty(status));
-    } else if (m_responseDone) {
-        closeAfterWrite();
+    } else {
+        advance();
     }
 }
 
 void HttpServerConnection::closeAfterWrite() {
-    if (m_state == State::Closing || m_state == State::Closed)
-        return;
-    m_state = State::Closing;
-    if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))
-        exchange->deleteLater();
-    armTimer(m_limits.idleTimeout);
+    m_link = Link::closing;
+    m_cycle->exchange.reset();
     m_socket->disconnectFromHost();
+}
+
+// ---- deadline and failure
+
+// What the cycle waits for now. The header must be complete within its time, counted from when the
+// connection began to wait for it; while a body or an answer moves, the peer may pause for the idle time;
+// while the handler holds the body back or works on its answer, nothing is waited for.
+HttpServerConnection::Wait HttpServerConnection::pendingWait() const {
+    if (m_link != Link::open)
+        return m_link == Link::closing ? Wait::close : Wait::none;
+    if (m_cycle->reading == Reading::header)
+        return Wait::header;
+    return m_cycle->writing == Writing::writing || wantsBytes() ? Wait::peer : Wait::none;
+}
+
+// The one place the deadline is set, after every step: a new wait starts its time, and bytes that moved
+// start the idle time afresh.
+void HttpServerConnection::armDeadline() {
+    const Wait wait = pendingWait();
+    const bool restart = wait != m_wait || (wait == Wait::peer && m_peerMoved);
+    m_wait = wait;
+    m_peerMoved = false;
+    if (!restart)
+        return;
+    switch (wait) {
+    case Wait::none:
+        m_deadline.stop();
+        break;
+    case Wait::header:
+        m_deadline.start(m_limits.headerTimeout);
+        break;
+    case Wait::peer:
+    case Wait::close:
+        m_deadline.start(m_limits.idleTimeout);
+        break;
+    }
+}
+
+// The one way a connection ends early: a pending exchange hears that its connection is lost, the socket is
+// dropped, and why is logged (a peer hanging up between requests or while closing needs no reason).
+void HttpServerConnection::fail(const QString &why) {
+    if (m_link == Link::closed)
+        return;
+    if (!why.isEmpty())
+        qCDebug(lcHttp) << "dropping the connection from" << m_socket->peerAddress().toString() << "as"
+                        << why;
+    m_link = Link::closed;
+    armDeadline();
+    if (HttpExchange *exchange = m_cycle->exchange.get(); exchange && !exchange->m_responded)
+        Q_EMIT exchange->aborted(HttpExchange::Abort::connectionLost);
+    m_socket->abort();
+    deleteLater();
 }
 
 } // namespace transfer

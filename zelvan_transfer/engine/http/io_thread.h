@@ -79,14 +79,4 @@ void runOffLoop(IoThread &lane, std::function<Result()> work, std::function<void
     });
 }
 
-// Runs work on the I/O thread and hands its result to done on the caller's event loop, unless owner is gone.
-template <class Result>
-void runOffLoop(QObject *owner, std::function<Result()> work, std::function<void(Result)> done) {
-    runOffLoop<Result>(IoThread::instance(), std::move(work),
-                       [guard = QPointer<QObject>(owner), done = std::move(done)](Result result) {
-                           if (guard)
-                               done(std::move(result));
-                       });
-}
-
 } // namespace transfer

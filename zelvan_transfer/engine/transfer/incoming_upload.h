@@ -1,22 +1,19 @@
 #pragma once
 
 #include "zelvan_transfer/core/models/transfer_file.h"
-#include "zelvan_transfer/core/transfer/speed_meter.h"
 #include "zelvan_transfer/engine/http/http_message.h"
+#include "zelvan_transfer/engine/http/part_file_receiver.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
 namespace transfer {
 
-class AsyncFileWriter;
-struct BodyPiece;
 class HttpExchange;
 class LanTransferServer;
 
-// One upload of one item into its part file: the body is written and hashed off the event loop while it
-// arrives, then checked and moved into the save folder. Answers its exchange itself.
+// One upload of one item of a session into its part file: receives it, reports its progress to the session
+// and decides, when it ends, what stays of the part file and what the sender hears.
 class IncomingUpload : public QObject {
     Q_OBJECT
 
@@ -42,27 +39,15 @@ public:
     void drop();
 
 private:
-    enum class Failure { cancelled, sizeMismatch, hashMismatch, other };
-
-    void onChunk(const BodyPiece &chunk);
-    void onBodyEnd();
-    void verify(const QString &streamedDigest);
-    void storeFile();
-    void fail(Failure failure, const QString &text);
-    void settleFailure(Failure failure, const QString &text);
-    static FailureKind kindOf(Failure failure);
+    void settle(const PartFileReceiver::Result &result);
+    void settleFailure(const PartFileReceiver::Result &result);
     void finish(HttpStatus status);
     bool sessionCancelled() const;
-    qint64 transferred() const { return m_target.offset + m_received; }
 
     LanTransferServer *m_server;
     QPointer<HttpExchange> m_exchange;
     Target m_target;
-    AsyncFileWriter *m_writer = nullptr;
-    SpeedMeter m_speed;
-    QElapsedTimer m_sinceReport;
-    qint64 m_received = 0;
-    bool m_ended = false;
+    PartFileReceiver *m_receiver;
 };
 
 } // namespace transfer

@@ -6,6 +6,7 @@
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
 #include "zelvan_transfer/engine/transfer/incoming_upload.h"
+#include "zelvan_transfer/engine/transfer/peer_transfer_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,10 @@ void notify(const Callback &callback, const Args &...args) {
         return;
     try {
         callback(args...);
+    } catch (const std::exception &error) {
+        qCDebug(lcPeerTransfer) << "a callback of the application failed:" << error.what();
     } catch (...) {
+        qCDebug(lcPeerTransfer) << "a callback of the application failed";
     }
 }
 
@@ -184,7 +188,8 @@ void LanTransferServer::handlePrepareUpload(HttpExchange *exchange) {
         try {
             for (const auto &[id, item] : prepare->files())
                 items.insert(id, item.copyWith({.fileName = sanitizeRelativePath(item.fileName())}));
-        } catch (const UnsafePathException &) {
+        } catch (const UnsafePathException &error) {
+            qCDebug(lcPeerTransfer) << "offer refused:" << error.what();
             return exchange->respond(HttpResponse::empty(HttpStatus::badRequest));
         }
         decide(exchange, prepare->info(), items);
@@ -205,7 +210,12 @@ void LanTransferServer::decide(HttpExchange *exchange, const PeerDevice &sender,
         // Settled from a timer or a continuation: nothing may escape to the event loop.
         try {
             self->answerDecision(guard, sender, items, *accepted);
+        } catch (const std::exception &error) {
+            qCDebug(lcPeerTransfer) << "answering an offer failed:" << error.what();
+            if (guard)
+                guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
         } catch (...) {
+            qCDebug(lcPeerTransfer) << "answering an offer failed";
             if (guard)
                 guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
         }
@@ -220,8 +230,15 @@ void LanTransferServer::decide(HttpExchange *exchange, const PeerDevice &sender,
     try {
         m_decideIncoming(sender, items, presentedFingerprint(exchange->request()))
             .then([settle](bool accepted) { settle(accepted); },
-                  [settle](const std::exception &) { settle(std::nullopt); });
+                  [settle](const std::exception &error) {
+                      qCDebug(lcPeerTransfer) << "deciding on an offer failed:" << error.what();
+                      settle(std::nullopt);
+                  });
+    } catch (const std::exception &error) {
+        qCDebug(lcPeerTransfer) << "deciding on an offer failed:" << error.what();
+        settle(std::nullopt);
     } catch (...) {
+        qCDebug(lcPeerTransfer) << "deciding on an offer failed";
         settle(std::nullopt);
     }
 }
@@ -289,11 +306,15 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
     const QString fileId = request.queryValue(u"fileId"_qs);
     IncomingSession *incoming = findSession(sessionId);
     const QString *token = incoming ? incoming->tokens.find(fileId) : nullptr;
-    if (!token || !pinEquals(request.queryValue(u"token"_qs), *token))
+    if (!token || !pinEquals(request.queryValue(u"token"_qs), *token)) {
+        qCDebug(lcPeerTransfer) << "upload refused: no such session, item or token";
         return exchange->respond(HttpResponse::empty(HttpStatus::forbidden));
+    }
     const TransferFileMeta *item = incoming->session.files().find(fileId);
-    if (!item)
+    if (!item) {
+        qCDebug(lcPeerTransfer) << "upload refused: item" << fileId << "is not in its session";
         return exchange->respond(HttpResponse::empty(HttpStatus::notFound));
+    }
     QString partPath = resumePartPath(m_saveDir, incoming->session.peer(), *item);
     incoming->partPaths.insert(fileId, partPath);
 
@@ -303,16 +324,22 @@ void LanTransferServer::handleUpload(HttpExchange *exchange) {
     const qint64 size = item->size();
     const bool offsetValid = offset >= 0 && offset <= size && !(size > 0 && offset >= size) &&
                              (offset == 0 || QFileInfo(partPath).size() == offset);
-    if (!offsetValid)
+    if (!offsetValid) {
+        qCDebug(lcPeerTransfer) << "upload of item" << fileId << "refused: offset" << offset
+                                << "does not meet the part file";
         return exchange->respond(HttpResponse::empty(HttpStatus::conflict));
+    }
     const QString uploader = sessionId + u'/' + fileId;
     bool resumable = true;
     if (const auto writer = m_activeParts.constFind(partPath); writer != m_activeParts.cend()) {
         // Two uploads appending to one part file would interleave their bytes. Another item of the same
         // content (equal files in two folders) starts afresh in a part file of its own, which no later
         // offer looks for; the same item twice, or a resume, has to wait for the first writer.
-        if (*writer == uploader || offset != 0)
+        if (*writer == uploader || offset != 0) {
+            qCDebug(lcPeerTransfer) << "upload of item" << fileId
+                                    << "refused: its part file is being written";
             return exchange->respond(HttpResponse::empty(HttpStatus::conflict));
+        }
         partPath.chop(kResumePartSuffix.size());
         partPath += u'.' + secureRandomBase64Url(kTokenBytes) + kResumePartSuffix;
         incoming->partPaths.insert(fileId, partPath);

@@ -2,13 +2,13 @@
 
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/secure_random.h"
-#include "zelvan_transfer/core/transfer/final_name.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
-#include "zelvan_transfer/engine/http/async_file_writer.h"
+#include "zelvan_transfer/engine/http/byte_range.h"
 #include "zelvan_transfer/engine/http/http_server.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
-#include "zelvan_transfer/engine/web_drop/byte_range.h"
+#include "zelvan_transfer/engine/http/part_file_receiver.h"
+#include "zelvan_transfer/engine/http/percent_decoding.h"
+#include "zelvan_transfer/engine/web_drop/web_drop_log.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_page.h"
 
 #include <QDir>
@@ -16,8 +16,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace transfer {
 namespace {
@@ -27,103 +25,47 @@ QString newToken() {
     return secureRandomBase64Url(9);
 }
 
-std::optional<QString> strictUtf8(QByteArrayView bytes) {
-    // Stateless: a sequence cut off at the end is an error, not something kept for a next call.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-// Percent escapes decoded as UTF-8; none when an escape or the UTF-8 is malformed.
-std::optional<QString> percentDecodedUtf8(QByteArrayView text) {
-    static const QRegularExpression malformedEscape(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
-    if (malformedEscape.match(QLatin1StringView(text)).hasMatch())
-        return std::nullopt;
-    return strictUtf8(QByteArray::fromPercentEncoding(text.toByteArray()));
-}
-
 QByteArray contentDisposition(const QString &fileName) {
     const QString baseName = fileName.section(u'/', -1);
     return "attachment; filename*=UTF-8''" + baseName.toUtf8().toPercentEncoding("!~*'()");
 }
-
-// A file being received: written on the I/O thread under a hidden part name in the save folder's root, then
-// renamed to its final name. Lives as a child of its exchange, so a request that ends in any way but success
-// (an error, a dropped connection, the server stopping) takes the part file and the name's reservation with
-// it.
-class PartFile : public QObject {
-public:
-    // Called on the event loop with the error of the write or the rename, or none once the file is in place.
-    using Placed = std::function<void(const std::optional<QString> &error)>;
-
-    PartFile(const QString &saveDir, FinalName name, QObject *parent)
-        : QObject(parent)
-        , m_path(QDir(saveDir).filePath(u".zelvan_web_"_qs + newToken() + u".part"_qs))
-        , m_name(std::move(name))
-        , m_writer(new AsyncFileWriter(m_path, AsyncFileWriter::Mode::Truncate, AsyncFileWriter::Hashing::off,
-                                       this)) {}
-    ~PartFile() override {
-        if (m_committed)
-            return;
-        if (!m_closing)
-            m_writer->abort([](const std::optional<QString> &) {});
-        // Queued behind the writer's close, since a file may not be deleted while it is open.
-        IoThread::instance().post([path = m_path] { QFile::remove(path); });
-    }
-
-    AsyncFileWriter &writer() { return *m_writer; }
-    void write(QByteArrayView bytes) {
-        m_writer->write(bytes);
-        m_written += bytes.size();
-    }
-    qint64 written() const { return m_written; }
-    const FinalName &name() const { return m_name; }
-
-    // Writes what is still queued, then puts the file in place under its final name (the next free one when
-    // that was taken meanwhile). `placed` runs only while this part file exists.
-    void commit(Placed placed) {
-        m_closing = true;
-        m_writer->finish([this, placed = std::move(placed)](std::optional<QString> error) {
-            if (!error) {
-                try {
-                    moveToFinalName(m_path, m_name);
-                    m_committed = true;
-                } catch (const std::exception &failure) {
-                    error = QString::fromUtf8(failure.what());
-                }
-            }
-            placed(error);
-        });
-    }
-
-private:
-    QString m_path;
-    FinalName m_name;
-    AsyncFileWriter *m_writer;
-    qint64 m_written = 0;
-    bool m_closing = false;
-    bool m_committed = false;
-};
 
 void fail(HttpExchange *exchange, HttpStatus status) {
     if (exchange && !exchange->hasResponded())
         exchange->respond(HttpResponse::empty(status));
 }
 
-// After a part file was committed: answers with what `placed` returns, or 500 when the file could not be put
-// in place or `placed` throws. Runs from the I/O thread's hand-back, so nothing may escape it.
-template <class Placed>
-void placeOrFail(const QPointer<HttpExchange> &exchange, const std::optional<QString> &error, Placed placed) {
-    if (error || !exchange)
+// A file is received under a hidden part name in the save folder's root and holds its final name from the
+// start. The receiver lives as a child of its exchange, so a request that ends in any way but success (an
+// error, a dropped connection, the server stopping) takes the part file and the name's reservation with it.
+PartFileReceiver *newReceiver(HttpExchange &exchange, const QString &saveDir, const QString &fileName) {
+    return new PartFileReceiver(
+        {.partPath = QDir(saveDir).filePath(u".zelvan_web_"_qs + newToken() + u".part"_qs),
+         .saveDir = saveDir,
+         .fileName = fileName,
+         .holdNameAtOnce = true,
+         .removePartWhenDropped = true},
+        &exchange);
+}
+
+// Once the receiver is done: answers with what `answer` returns for the placed file, or 500 when it was not
+// placed or `answer` throws. Runs from the I/O thread's hand-back, so nothing may escape it.
+template <class Answer>
+void answerOrFail(PartFileReceiver *receiver, const QPointer<HttpExchange> &exchange,
+                  const PartFileReceiver::Result &result, Answer answer) {
+    if (result.outcome != PartFileReceiver::Outcome::placed) {
+        receiver->deleteLater();
         return fail(exchange, HttpStatus::internalServerError);
+    }
     try {
-        const nlohmann::ordered_json answer = placed();
+        const nlohmann::ordered_json body = answer();
         if (exchange)
-            exchange->respond(HttpResponse::json(HttpStatus::ok, answer));
+            exchange->respond(HttpResponse::json(HttpStatus::ok, body));
+    } catch (const std::exception &error) {
+        qCDebug(lcWebDrop) << "answering a stored upload failed:" << error.what();
+        fail(exchange, HttpStatus::internalServerError);
     } catch (...) {
+        qCDebug(lcWebDrop) << "answering a stored upload failed";
         fail(exchange, HttpStatus::internalServerError);
     }
 }
@@ -195,7 +137,8 @@ void WebDropServer::handle(HttpExchange *exchange) {
             receiveUpload(*exchange);
         else
             receiveText(*exchange);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCDebug(lcWebDrop) << "request failed:" << error.what();
         fail(exchange, HttpStatus::internalServerError);
     }
 }
@@ -283,45 +226,29 @@ void WebDropServer::serveDownload(HttpExchange &exchange, const QString &id) con
 void WebDropServer::receiveUpload(HttpExchange &exchange) {
     const std::optional<QByteArray> header = exchange.request().header("x-file-name");
     const std::optional<QString> proposed = header ? percentDecodedUtf8(*header) : u"upload.bin"_qs;
-    if (!proposed)
+    if (!proposed) {
+        qCDebug(lcWebDrop) << "upload refused: the file name is not percent-encoded UTF-8";
         return fail(&exchange, HttpStatus::internalServerError);
+    }
     QString name;
     try {
         name = sanitizeRelativePath(*proposed);
-    } catch (const UnsafePathException &) {
+    } catch (const UnsafePathException &error) {
+        qCDebug(lcWebDrop) << "upload refused:" << error.what();
         return fail(&exchange, HttpStatus::badRequest);
     }
-    auto *part = new PartFile(m_options.saveDir, reserveFinalName(m_options.saveDir, name), &exchange);
-    QPointer<HttpExchange> guard(&exchange);
-    // The disk sets the pace: the body waits in the socket while the writer's queue is full.
-    connect(&part->writer(), &AsyncFileWriter::drained, part, [guard] {
-        if (guard)
-            guard->resumeBody();
-    });
-    connect(&part->writer(), &AsyncFileWriter::failed, part, [part, guard] {
-        part->deleteLater();
-        fail(guard, HttpStatus::internalServerError);
-    });
-    exchange.streamBody(
-        [part, guard](QByteArrayView chunk) {
-            part->write(chunk);
-            if (part->writer().isFull())
-                guard->pauseBody();
-        },
-        [part, guard, onFile = m_options.onFile] {
-            part->commit([part, guard, onFile](const std::optional<QString> &error) {
-                placeOrFail(guard, error, [&] {
-                    const QString path = part->name().path();
-                    const qint64 size = part->written();
-                    const auto answer = nlohmann::ordered_json{
-                        {"ok", true}, {"path", part->name().relativePath().toStdString()}, {"size", size}};
-                    // The callback may stop the server, which takes the exchange and the part file with it.
-                    if (onFile)
-                        onFile(path, size);
-                    return answer;
-                });
-            });
+    PartFileReceiver *receiver = newReceiver(exchange, m_options.saveDir, name);
+    receiver->receive(exchange, [receiver, guard = QPointer<HttpExchange>(&exchange),
+                                 onFile = m_options.onFile](const PartFileReceiver::Result &result) {
+        answerOrFail(receiver, guard, result, [&] {
+            const auto answer = nlohmann::ordered_json{
+                {"ok", true}, {"path", result.relativePath.toStdString()}, {"size", result.size}};
+            // The callback may stop the server, which takes the exchange and the receiver with it.
+            if (onFile)
+                onFile(result.path, result.size);
+            return answer;
         });
+    });
 }
 
 void WebDropServer::receiveText(HttpExchange &exchange) {
@@ -329,8 +256,10 @@ void WebDropServer::receiveText(HttpExchange &exchange) {
     exchange.readBody(maxTextBytes, [guard, saveDir = m_options.saveDir,
                                      onText = m_options.onText](const QByteArray &body) {
         const std::optional<QString> whole = strictUtf8(body);
-        if (!whole)
+        if (!whole) {
+            qCDebug(lcWebDrop) << "text refused: not UTF-8";
             return fail(guard, HttpStatus::internalServerError);
+        }
         QString text = *whole;
         const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
         if (json.is_object() && json.contains("text") && json["text"].is_string())
@@ -338,17 +267,17 @@ void WebDropServer::receiveText(HttpExchange &exchange) {
         if (text.isEmpty())
             return fail(guard, HttpStatus::badRequest);
 
-        auto *part = new PartFile(saveDir, reserveFinalName(saveDir, u"message.txt"_qs), guard);
-        part->write(text.toUtf8());
-        part->commit([part, guard, onText, text](const std::optional<QString> &error) {
-            placeOrFail(guard, error, [&] {
-                const auto answer =
-                    nlohmann::ordered_json{{"ok", true}, {"path", part->name().relativePath().toStdString()}};
-                if (onText)
-                    onText(text);
-                return answer;
+        PartFileReceiver *receiver = newReceiver(*guard, saveDir, u"message.txt"_qs);
+        receiver->receive(
+            text.toUtf8(), [receiver, guard, onText, text](const PartFileReceiver::Result &result) {
+                answerOrFail(receiver, guard, result, [&] {
+                    const auto answer =
+                        nlohmann::ordered_json{{"ok", true}, {"path", result.relativePath.toStdString()}};
+                    if (onText)
+                        onText(text);
+                    return answer;
+                });
             });
-        });
     });
 }
 

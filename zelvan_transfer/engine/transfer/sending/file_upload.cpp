@@ -51,7 +51,7 @@ UploadOutcome endedBy(const std::exception &error, const TransferFileMeta &item)
                                    TransferCertificateException(QString::fromStdString(error.what())).what())
                              : QString::fromStdString(error.what());
     const bool cancelled = dynamic_cast<const ClientCancelledException *>(&error);
-    qCDebug(lcPeerTransfer) << "upload of" << item.fileName() << "ended, its connection closed:" << text;
+    qCDebug(lcPeerTransfer) << "upload of" << item.fileName() << "did not complete:" << text;
     return {cancelled ? UploadOutcome::Kind::cancelled : UploadOutcome::Kind::failed, text,
             failureKindOf(error)};
 }

@@ -1,4 +1,4 @@
-#include "zelvan_transfer/engine/web_drop/byte_range.h"
+#include "zelvan_transfer/engine/http/byte_range.h"
 
 #include <QLatin1StringView>
 #include <QRegularExpression>

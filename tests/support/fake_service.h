@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tests/support/http_head.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSslConfiguration>
@@ -11,8 +14,8 @@
 #include <optional>
 
 // A stand-in for the maker's service on 127.0.0.1: answers each request with the reply queued or routed to
-// its path, else with the scripted reply, and records what it was sent. HTTP/1.1, plain or over TLS, one request per
-// connection.
+// its path, else with the scripted reply, and records what it was sent. HTTP/1.1, plain or over TLS, one
+// request per connection.
 class FakeService {
 public:
     enum class Stall { none, beforeHead, afterHead };
@@ -28,7 +31,7 @@ public:
     struct Request {
         QByteArray method;
         QByteArray target;
-        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
 
@@ -74,14 +77,11 @@ private:
         if (headEnd < 0)
             return;
         Request request;
-        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+        const HttpHead head = HttpHead::parse(buffer.left(headEnd));
+        const QList<QByteArray> requestLine = head.firstLine.split(' ');
         request.method = requestLine.value(0);
         request.target = requestLine.value(1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
-        }
+        request.headers = head.fields;
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
         if (buffer.size() < headEnd + 4 + length)
             return;

@@ -4,29 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
+#include <QTest>
 
-// What the suites that call the fake service share: its TLS identity, trust in it, and the end of the
-// calls' network thread.
+// What the suites that call the fake service share: trust in its identity (tls_fixtures "service") and the
+// end of the calls' network thread.
 namespace service_tls {
-
-// The fake service's TLS identity: a self-signed certificate for 127.0.0.1, from the fixtures folder beside
-// this header.
-inline QSslConfiguration serviceIdentity() {
-    const QString fixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/fixtures"_qs;
-    QFile certificate(fixtures + u"/service-cert.pem"_qs);
-    QFile key(fixtures + u"/service-key.pem"_qs);
-    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
-        qFatal("service fixtures missing");
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(certificate.readAll()));
-    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
-    return tls;
-}
 
 // Makes the calls trust `certificate` while the object lives.
 class TrustedCertificate {
@@ -55,9 +40,12 @@ inline bool networkThreadRuns() {
 
 // The calls' shared client ends with the application, but its network thread ends detached after it,
 // closing connections and freeing its OpenSSL state while the process exits, when the leak check may
-// already be looking. Ended while the application lives, nothing of it is left over. For cleanupTestCase.
+// already be looking. Ended while the application lives, nothing of it is left over. For cleanupTestCase:
+// ends the clients and waits until their thread is gone.
 inline void endNetworkClients() {
-    qDeleteAll(QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(
+        QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!networkThreadRuns(), 30000);
 }
 
 } // namespace service_tls

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "tests/support/tls_fixtures.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/engine/http/http_server.h"
 
-#include <QFile>
 #include <QHash>
-#include <QPointer>
-#include <QSslConfiguration>
-#include <QSslKey>
+#include <QSslCertificate>
+#include <QUrlQuery>
+#include <algorithm>
 #include <functional>
 
 // A peer's HTTP(S) server on 127.0.0.1 that records every request and answers it as the test says.
@@ -28,36 +28,17 @@ public:
     // Called once the whole body arrived; must answer the exchange, now or later.
     using Answer = std::function<void(transfer::HttpExchange *exchange, const Seen &seen)>;
 
-    static QByteArray fixture(const QString &name) {
-        QFile file(QStringLiteral(ZELVAN_ENGINE_FIXTURES "/") + name);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("missing fixture");
-        return file.readAll();
-    }
-    static QSslCertificate certificate(const QString &who) {
-        return QSslCertificate(fixture(who + u".cert.pem"_qs), QSsl::Pem);
-    }
-    static QSslKey key(const QString &who) {
-        return QSslKey(fixture(who + u".key.pem"_qs), QSsl::Rsa, QSsl::Pem);
-    }
+    // The fingerprint of a peer presenting the identity `who`.
     static QString fingerprintOf(const QString &who) {
-        return transfer::Sha256::hexOf(certificate(who).toDer());
+        return transfer::Sha256::hexOf(tls_fixtures::certificate(who).toDer());
     }
 
-    // `who` names the certificate fixture the server presents; empty serves plain HTTP.
+    // `who` names the identity in tls_fixtures the server presents; empty serves plain HTTP.
     explicit FakePeer(const QString &who = u"peer_a"_qs, QObject *parent = nullptr)
         : QObject(parent)
         , m_who(who) {
         m_server.setFallback([this](transfer::HttpExchange *exchange) { receive(exchange); });
-        std::optional<QSslConfiguration> tls;
-        if (!who.isEmpty()) {
-            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            config.setLocalCertificate(certificate(who));
-            config.setPrivateKey(key(who));
-            config.setPeerVerifyMode(QSslSocket::QueryPeer);
-            tls = config;
-        }
-        m_server.listen(0, tls);
+        m_server.listen(0, who.isEmpty() ? std::nullopt : std::optional(tls_fixtures::serving(who)));
     }
 
     quint16 port() const { return m_server.port(); }

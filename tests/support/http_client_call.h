@@ -1,38 +1,12 @@
 #pragma once
 
-#include "tests/support/raw_http_connection.h"
 #include "zelvan_transfer/engine/http/http_client.h"
 
-#include <QFile>
-#include <QSignalSpy>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QTest>
+#include <exception>
+#include <memory>
+#include <optional>
 
 namespace http_test {
-
-inline QByteArray fixture(const QString &name) {
-    QFile file(QStringLiteral(ZELVAN_HTTP_FIXTURES "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
-    return file.readAll();
-}
-
-inline QSslCertificate certificate(const QString &who) {
-    return QSslCertificate(fixture(who + u"-cert.pem"_qs), QSsl::Pem);
-}
-
-inline QSslKey key(const QString &who) {
-    return QSslKey(fixture(who + u"-key.pem"_qs), QSsl::Ec, QSsl::Pem);
-}
-
-inline QSslConfiguration serverTls() {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificate(u"server"_qs));
-    config.setPrivateKey(key(u"server"_qs));
-    config.setPeerVerifyMode(QSslSocket::QueryPeer);
-    return config;
-}
 
 // The outcome of one HttpClient request, waited for on the event loop.
 struct Outcome {
@@ -72,7 +46,5 @@ inline transfer::HttpClientRequest request(const QByteArray &method, const QByte
     request.body = body;
     return request;
 }
-
-using RawPeer = RawHttpConnection;
 
 } // namespace http_test
