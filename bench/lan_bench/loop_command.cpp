@@ -1,6 +1,5 @@
 #include "bench/lan_bench/bench_support.h"
 #include "bench/lan_bench/sending_commands.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 #include "zelvan_transfer/engine/transfer/multi_target_send.h"
 
@@ -26,7 +25,6 @@ constexpr qint64 kChunk = 1024 * 1024;
 class ReceiversOnThread {
 public:
     ReceiversOnThread() {
-        IoThread::instance(); // made here first: the receivers' thread only uses it
         m_thread.start();
         m_context.moveToThread(&m_thread);
     }

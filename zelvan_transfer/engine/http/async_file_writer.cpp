@@ -4,6 +4,7 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
 #include <QFile>
+#include <QThread>
 #include <atomic>
 #include <stdexcept>
 

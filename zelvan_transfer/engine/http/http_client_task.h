@@ -6,6 +6,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <utility>
@@ -15,7 +16,8 @@ namespace transfer {
 // Turns a callback-style operation into something a coroutine can co_await. The operation gets a `done`
 // callback, which must be called exactly once; the waiting coroutine then resumes on a later turn of the
 // event loop of its own thread, never inside the caller of `done`, so the caller may still touch its own
-// state afterwards; `done` may be called from any thread.
+// state afterwards; `done` may be called from any thread. A coroutine destroyed while it waits is not
+// resumed: the value is dropped.
 template <typename T>
 class Completion {
 public:
@@ -28,17 +30,22 @@ public:
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> waiting) {
-        m_start([this, waiting, loop = currentLoop()](T value) {
-            m_value = std::move(value);
-            loop.post([waiting] { waiting.resume(); });
+        m_start([waiting, slot = std::weak_ptr(m_value), loop = currentLoop()](T value) {
+            loop.post([waiting, slot, value = std::move(value)]() mutable {
+                if (const std::shared_ptr<std::optional<T>> kept = slot.lock()) {
+                    *kept = std::move(value);
+                    waiting.resume();
+                }
+            });
         });
     }
 
-    T await_resume() { return std::move(*m_value); }
+    T await_resume() { return std::move(**m_value); }
 
 private:
     Start m_start;
-    std::optional<T> m_value;
+    // Set on the waiting coroutine's loop only, and only while this object lives in its frame.
+    std::shared_ptr<std::optional<T>> m_value = std::make_shared<std::optional<T>>();
 };
 
 // GCC 12 may destroy a temporary of a co_await expression twice when the coroutine suspends inside it;

@@ -2,6 +2,7 @@
 
 #include "zelvan_transfer/engine/http/io_thread.h"
 
+#include <QThread>
 #include <stdexcept>
 
 namespace transfer {

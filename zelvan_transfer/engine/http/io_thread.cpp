@@ -1,63 +1,135 @@
 #include "zelvan_transfer/engine/http/io_thread.h"
 
+#include "zelvan_transfer/engine/http/http_log.h"
+
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <vector>
 
 namespace transfer {
 
 namespace {
-// Receivers of the benchmark run on threads of their own, so the threads may first be asked for anywhere.
-std::once_flag g_startFiles;
-std::once_flag g_startHashing;
 std::once_flag g_stopAtExit;
-std::atomic<IoThread *> g_files = nullptr;
-std::atomic<IoThread *> g_hashing = nullptr;
 std::atomic<bool> g_stopping = false;
+
+// Runs one task of a lane or of a loop, where an exception must end: it would cross a thread or the loop.
+void runCaught(const std::function<void()> &task, const char *where) {
+    try {
+        task();
+    } catch (const std::exception &error) {
+        qCDebug(lcHttp) << "a task on" << where << "failed:" << error.what();
+    } catch (...) {
+        qCDebug(lcHttp) << "a task on" << where << "failed with an unknown error";
+    }
+}
 } // namespace
 
+// The threads of one lane and the tasks waiting for them. The threads take the tasks in the order they
+// were posted; with one thread, they also run in that order.
+struct IoThread::Workers {
+    const char *name;
+    int threadCount;
+    std::mutex mutex; // guards everything below: tasks are posted from any thread
+    std::condition_variable ready;
+    std::deque<std::function<void()>> tasks;
+    std::vector<QThread *> threads;
+    bool stopped = false;
+
+    void work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [this] { return !tasks.empty() || stopped; });
+                if (tasks.empty())
+                    return; // stopped, once every task posted before has run
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            // Run and let go outside the lock, so a task may post again.
+            runCaught(task, name);
+        }
+    }
+
+    // With the lock held.
+    void start() {
+        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stopAll); });
+        for (int index = 0; index < threadCount; ++index) {
+            QThread *thread = QThread::create([this] { work(); });
+            thread->setObjectName(QString::fromLatin1(name));
+            thread->start();
+            threads.push_back(thread);
+        }
+    }
+};
+
+// The lanes live as long as the process, so a late post finds its lane and is dropped rather than lost in
+// freed memory; their threads go with the application object.
 IoThread &IoThread::instance() {
-    return started(g_startFiles, g_files, "zelvan-io");
+    static auto *const lane = new IoThread("zelvan-io", 1);
+    return *lane;
 }
 
 IoThread &IoThread::hashing() {
-    return started(g_startHashing, g_hashing, "zelvan-hash");
+    static auto *const lane = new IoThread("zelvan-hash", 1);
+    return *lane;
+}
+
+IoThread &IoThread::parallel() {
+    static auto *const lane = new IoThread("zelvan-hash-files", 4);
+    return *lane;
 }
 
 bool IoThread::stopping() {
     return g_stopping;
 }
 
-IoThread &IoThread::started(std::once_flag &once, std::atomic<IoThread *> &slot, const char *name) {
-    std::call_once(once, [&] {
-        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stop); });
-        slot = new IoThread(QString::fromLatin1(name));
-    });
-    return *slot;
-}
+IoThread::IoThread(const char *name, int threads)
+    : m_workers(new Workers{.name = name, .threadCount = threads}) {}
 
-void IoThread::stop() {
-    g_stopping = true;
-    delete g_hashing.exchange(nullptr);
-    delete g_files.exchange(nullptr);
-}
-
-IoThread::IoThread(const QString &name)
-    : m_context(new QObject) {
-    m_thread.setObjectName(name);
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
-}
-
-IoThread::~IoThread() {
-    // Every task posted so far runs before the thread ends, so no write is lost.
-    QMetaObject::invokeMethod(
-        m_context, [] {}, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_context;
-}
+IoThread::~IoThread() = default;
 
 void IoThread::post(std::function<void()> task) {
-    QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+    Workers &workers = *m_workers;
+    {
+        const std::lock_guard lock(workers.mutex);
+        if (workers.stopped) {
+            qCDebug(lcHttp) << "a task for" << workers.name
+                            << "came after the application object went; dropped";
+            return;
+        }
+        if (workers.threads.empty())
+            workers.start();
+        workers.tasks.push_back(std::move(task));
+    }
+    // Woken once the lock is free, so the thread need not wait for it again at once.
+    workers.ready.notify_one();
+}
+
+void IoThread::stopAll() {
+    g_stopping = true;
+    for (IoThread *lane : {&parallel(), &hashing(), &instance()}) {
+        Workers &workers = *lane->m_workers;
+        std::vector<QThread *> threads;
+        {
+            const std::lock_guard lock(workers.mutex);
+            workers.stopped = true;
+            threads = std::exchange(workers.threads, {});
+        }
+        workers.ready.notify_all();
+        // Every task posted so far runs before the threads end, so no write is lost; a long hash gives up
+        // at its next block once it sees stopping().
+        for (QThread *thread : threads) {
+            thread->wait();
+            delete thread;
+        }
+    }
 }
 
 // `anchor` is set and cleared on the loop's own thread and read under the lock from any thread.
@@ -103,7 +175,9 @@ LoopRoute LoopRoute::current() {
 void LoopRoute::post(std::function<void()> task) const {
     const std::lock_guard lock(m_state->mutex);
     if (m_state->anchor)
-        QMetaObject::invokeMethod(m_state->anchor, std::move(task), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_state->anchor, [task = std::move(task)] { runCaught(task, "an event loop"); },
+            Qt::QueuedConnection);
 }
 
 } // namespace transfer

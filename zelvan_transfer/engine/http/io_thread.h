@@ -1,39 +1,38 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
-#include <QThread>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace transfer {
 
-// The threads that file writes and long hashes run on, so the event loop never waits for the disk or
-// for SHA-256. Each is started on first use; it finishes the tasks it was given and stops when the
-// application object goes.
+// The lanes that disk work and SHA-256 run on, so no event loop waits for either; results go back to the
+// loop that asked as queued calls (runOffLoop). A lane starts its threads on first use, finishes the tasks
+// it was given and stops when the application object goes; what is posted after that is dropped. A task
+// that throws is logged and ends there: no exception leaves a lane.
 class IoThread {
 public:
-    // Writes, reads and whole-file hashes.
+    // Writes, reads and whole-file hashes, one after another in the order they were posted.
     static IoThread &instance();
-    // Hashes of bytes that are being written at the same time, beside the writes.
+    // Hashes of bytes that are being written at the same time: beside the writes, in the order posted.
     static IoThread &hashing();
+    // Whole-file hashes that depend on no other (the files of a send): a few at once, in any order, so a
+    // folder of thousands of files never holds more of them open than the lane has threads.
+    static IoThread &parallel();
 
-    // Runs task on this thread; tasks run one after another in the order they were posted.
     void post(std::function<void()> task);
 
-    // True once the application object is going: a long read whose result nobody will take may stop.
+    // True once the application object is going: a long task whose result nobody will take may stop.
     static bool stopping();
 
 private:
-    explicit IoThread(const QString &name);
+    struct Workers;
+    IoThread(const char *name, int threads);
     ~IoThread();
-    static IoThread &started(std::once_flag &once, std::atomic<IoThread *> &slot, const char *name);
-    static void stop();
-    QThread m_thread;
-    QObject *m_context;
+    static void stopAll();
+
+    const std::unique_ptr<Workers> m_workers;
 };
 
 // The way back to one thread's event loop, for work running on another thread: what is posted runs on
@@ -70,13 +69,13 @@ inline void postToLoop(const LoopRoute &loop, QPointer<QObject> owner, std::func
     });
 }
 
-// Runs work on the I/O thread and hands its result to done on the caller's event loop, unless owner is gone.
+// Runs work on `lane` and hands its result to done on the caller's event loop. work reports its failures
+// in its result: one that throws is logged and its done never runs.
 template <class Result>
-void runOffLoop(QObject *owner, std::function<Result()> work, std::function<void(Result)> done) {
-    IoThread::instance().post([loop = currentLoop(), guard = QPointer<QObject>(owner), work = std::move(work),
-                               done = std::move(done)]() mutable {
+void runOffLoop(IoThread &lane, std::function<Result()> work, std::function<void(Result)> done) {
+    lane.post([loop = currentLoop(), work = std::move(work), done = std::move(done)] {
         auto result = std::make_shared<Result>(work());
-        postToLoop(loop, guard, [done = std::move(done), result] { done(std::move(*result)); });
+        loop.post([done, result] { done(std::move(*result)); });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "zelvan_transfer/engine/transfer/multi_target_send.h"
 
+#include "zelvan_transfer/engine/transfer/peer_transfer_log.h"
+
 #include <QSet>
 #include <algorithm>
 #include <exception>
@@ -184,9 +186,11 @@ QCoro::Task<void> runTarget(MultiTargetSendBatch &batch,
         const TransferSession final = co_await sending;
         update(batch.withTargetSession(key, final));
     } catch (const std::exception &error) {
+        qCDebug(lcPeerTransfer) << "the send to" << key << "failed:" << error.what();
         update(batch.withTargetFailure(key, QString::fromStdString(error.what()),
                                        QDateTime::currentDateTime(), failureKindOf(error)));
     } catch (...) {
+        qCDebug(lcPeerTransfer) << "the send to" << key << "failed with an unknown error";
         update(batch.withTargetFailure(key, u"unknown error"_qs, QDateTime::currentDateTime()));
     }
 }
@@ -219,6 +223,7 @@ MultiTargetSendOrchestrator::send(QString batchId, OrderedMap<TransferFileMeta> 
         try {
             co_await task;
         } catch (...) {
+            // Carried to the caller once every target has ended.
             if (!callbackError)
                 callbackError = std::current_exception();
         }
