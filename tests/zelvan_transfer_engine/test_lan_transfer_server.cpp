@@ -6,7 +6,7 @@
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 
 #include <QCoro/QCoroSignal>
@@ -698,7 +698,7 @@ private Q_SLOTS:
         const auto session = accepted(prepare({fileEntry(u"f"_qs, u"big.bin"_qs, 100'000)}));
         // The I/O thread is held so that the cancel lands while the last bytes are still being stored.
         std::atomic<bool> release = false;
-        IoThread::instance().post([&release] {
+        WorkLane::files().post([&release] {
             while (!release)
                 QThread::msleep(1);
         });

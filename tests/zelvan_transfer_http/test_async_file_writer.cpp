@@ -1,7 +1,7 @@
 #include "tests/support/test_files.h"
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/engine/http/async_file_writer.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,7 +94,7 @@ private Q_SLOTS:
         // Holds the I/O thread so that the writes are still queued when the abort comes.
         std::atomic<bool> release = false;
         AsyncFileWriter truncate(path, AsyncFileWriter::Mode::Truncate);
-        transfer::IoThread::instance().post([&release] {
+        transfer::WorkLane::files().post([&release] {
             while (!release)
                 QThread::msleep(1);
         });
@@ -156,8 +156,8 @@ private Q_SLOTS:
             while (!release)
                 QThread::msleep(1);
         };
-        transfer::IoThread::instance().post(hold);
-        transfer::IoThread::hashing().post(hold);
+        transfer::WorkLane::files().post(hold);
+        transfer::WorkLane::hashing().post(hold);
 
         QThread thread;
         thread.start();
@@ -177,8 +177,8 @@ private Q_SLOTS:
 
         release = true;
         std::atomic<int> drained = 0;
-        transfer::IoThread::instance().post([&drained] { ++drained; });
-        transfer::IoThread::hashing().post([&drained] { ++drained; });
+        transfer::WorkLane::files().post([&drained] { ++drained; });
+        transfer::WorkLane::hashing().post([&drained] { ++drained; });
         QTRY_COMPARE(drained.load(), 2);
         QCOMPARE(test_files::read(path), bytes);
     }

@@ -1,4 +1,4 @@
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include <QPointer>
 #include <QTest>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-using transfer::IoThread;
+using transfer::WorkLane;
 
 class TestIoLanes : public QObject {
     Q_OBJECT
@@ -24,7 +24,7 @@ private Q_SLOTS:
     }
     void orderedLaneKeepsOrderPastAThrowingTask() {
         QFETCH(bool, files);
-        IoThread &lane = files ? IoThread::instance() : IoThread::hashing();
+        WorkLane &lane = files ? WorkLane::files() : WorkLane::hashing();
         std::vector<int> ran;
         std::atomic<bool> done = false;
         for (int index = 0; index < 50; ++index) {
@@ -48,7 +48,7 @@ private Q_SLOTS:
         std::atomic<int> started = 0;
         std::atomic<int> metTheOthers = 0;
         for (int task = 0; task < 3; ++task) {
-            IoThread::parallel().post([&] {
+            WorkLane::parallel().post([&] {
                 ++started;
                 for (int waited = 0; started < 3 && waited < 20'000; ++waited)
                     QThread::msleep(1);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         std::optional<QThread *> workedOn;
         QThread *answeredOn = nullptr;
         transfer::runOffLoop<QThread *>(
-            IoThread::parallel(), [] { return QThread::currentThread(); },
+            WorkLane::parallel(), [] { return QThread::currentThread(); },
             [&](QThread *lane) {
                 workedOn = lane;
                 answeredOn = QThread::currentThread();
@@ -84,13 +84,13 @@ private Q_SLOTS:
         QFETCH(bool, ownerGone);
         auto owner = std::make_unique<QObject>();
         std::atomic<bool> release = false;
-        IoThread::instance().post([&release] {
+        WorkLane::files().post([&release] {
             while (!release)
                 QThread::msleep(1);
         });
         std::atomic<bool> posted = false;
         bool answered = false;
-        IoThread::instance().post(
+        WorkLane::files().post(
             [loop = transfer::currentLoop(), guard = QPointer<QObject>(owner.get()), &posted, &answered] {
                 transfer::postToLoop(loop, guard, [&answered] { answered = true; });
                 posted = true;

@@ -1,4 +1,4 @@
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include <QTest>
 #include <optional>
@@ -34,7 +34,7 @@ private Q_SLOTS:
         const auto captured = std::make_shared<int>();
         std::atomic<bool> posted = false;
         // Posted from the I/O thread, as the engine's results are.
-        transfer::IoThread::instance().post([&, captured] {
+        transfer::WorkLane::files().post([&, captured] {
             route->post([&ranOn, captured] { ranOn = QThread::currentThread(); });
             posted = true;
         });

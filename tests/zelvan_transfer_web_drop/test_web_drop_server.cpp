@@ -1,6 +1,6 @@
 #include "tests/support/raw_http_connection.h"
 #include "tests/support/test_files.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
 #include <QDir>
@@ -48,7 +48,7 @@ TransferFileMeta textItem(const QString &id, const QString &text) {
 class HeldDisk {
 public:
     HeldDisk() {
-        transfer::IoThread::instance().post([gate = m_gate] { gate->acquire(); });
+        transfer::WorkLane::files().post([gate = m_gate] { gate->acquire(); });
     }
     ~HeldDisk() { release(); }
     void release() {

@@ -1,7 +1,7 @@
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 
 #include "zelvan_transfer/core/security/sha256.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include <QFile>
 #include <QThread>
@@ -49,9 +49,9 @@ AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, Hashing hashing
     // hashing thread, while the new ones are being written behind them. Such a file goes through the threads.
     if (const qint64 held = m_state->file.size(); m_state->hash && held > 0) {
         handOver();
-        IoThread::hashing().post([state = m_state, path, held] {
+        WorkLane::hashing().post([state = m_state, path, held] {
             try {
-                state->hash->updateFromFile(path, held, &IoThread::stopping);
+                state->hash->updateFromFile(path, held, &WorkLane::stopping);
             } catch (const std::exception &error) {
                 state->hashError = QString::fromUtf8(error.what());
             }
@@ -64,7 +64,7 @@ AsyncFileWriter::~AsyncFileWriter() {
         return;
     flushBatch();
     handOver();
-    IoThread::instance().post([state = m_state] { state->file.close(); });
+    WorkLane::files().post([state = m_state] { state->file.close(); });
 }
 
 void AsyncFileWriter::handOver() {
@@ -73,7 +73,7 @@ void AsyncFileWriter::handOver() {
     m_handedOver = true;
     // Opened on the loop so that failures show at once; from now on only the I/O thread touches the file.
     m_state->file.moveToThread(nullptr);
-    IoThread::instance().post([state = m_state] { state->file.moveToThread(QThread::currentThread()); });
+    WorkLane::files().post([state = m_state] { state->file.moveToThread(QThread::currentThread()); });
 }
 
 bool AsyncFileWriter::isFull() const {
@@ -125,7 +125,7 @@ void AsyncFileWriter::flushBatch() {
     const LoopRoute loop = currentLoop();
     // The hash runs on a thread of its own, beside the write: the two share the bytes, not the time.
     if (m_state->hash) {
-        IoThread::hashing().post([loop, state = m_state, batch, size, self = QPointer<QObject>(this)] {
+        WorkLane::hashing().post([loop, state = m_state, batch, size, self = QPointer<QObject>(this)] {
             if (!state->dropQueued && state->hashError.isEmpty()) {
                 for (const auto &[block, bytes] : batch)
                     state->hash->update(bytes);
@@ -135,7 +135,7 @@ void AsyncFileWriter::flushBatch() {
             });
         });
     }
-    IoThread::instance().post([loop, state = m_state, batch, size, self = QPointer<QObject>(this)] {
+    WorkLane::files().post([loop, state = m_state, batch, size, self = QPointer<QObject>(this)] {
         if (state->dropQueued || !state->error.isEmpty())
             return;
         for (const auto &[block, bytes] : batch) {
@@ -200,7 +200,7 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
     };
     const QPointer<QObject> self(this);
     const LoopRoute loop = currentLoop();
-    IoThread::instance().post([loop, state = m_state, self, join, arrive] {
+    WorkLane::files().post([loop, state = m_state, self, join, arrive] {
         if (!state->file.flush() && state->error.isEmpty())
             state->error = state->file.errorString();
         state->file.close();
@@ -210,7 +210,7 @@ void AsyncFileWriter::close(bool dropQueued, Done done) {
         postToLoop(loop, self, [arrive, error] { arrive(error); });
     });
     if (m_state->hash) {
-        IoThread::hashing().post([loop, state = m_state, self, join, arrive] {
+        WorkLane::hashing().post([loop, state = m_state, self, join, arrive] {
             const QString digest = state->hash->finishHex();
             std::optional<QString> error;
             if (!state->hashError.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "zelvan_transfer/engine/http/http_client.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include <coroutine>
 #include <exception>

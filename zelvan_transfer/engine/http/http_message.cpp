@@ -1,6 +1,6 @@
 #include "zelvan_transfer/engine/http/http_message.h"
 
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include <QThread>
 #include <stdexcept>
@@ -56,7 +56,7 @@ FileBodySource::FileBodySource(const QString &path, qint64 offset, std::optional
     }
     m_reader->owner = this;
     file.moveToThread(nullptr);
-    IoThread::instance().post([reader = m_reader] { reader->file.moveToThread(QThread::currentThread()); });
+    WorkLane::files().post([reader = m_reader] { reader->file.moveToThread(QThread::currentThread()); });
     readAhead();
 }
 
@@ -64,7 +64,7 @@ FileBodySource::~FileBodySource() {
     if (!m_reader->owner)
         return; // read at once
     m_reader->owner = nullptr;
-    IoThread::instance().post([reader = m_reader] { reader->file.close(); });
+    WorkLane::files().post([reader = m_reader] { reader->file.close(); });
 }
 
 void FileBodySource::readAhead() {
@@ -72,7 +72,7 @@ void FileBodySource::readAhead() {
         const qint64 want = std::min(m_unrequested, blockSize);
         m_unrequested -= want;
         ++m_reading;
-        IoThread::instance().post([loop = currentLoop(), reader = m_reader, want] {
+        WorkLane::files().post([loop = currentLoop(), reader = m_reader, want] {
             QByteArray block = reader->file.read(want);
             const QString error =
                 reader->file.error() != QFileDevice::NoError ? reader->file.errorString() : QString();

@@ -3,7 +3,7 @@
 #include "zelvan_transfer/engine/http/async_file_writer.h"
 #include "zelvan_transfer/engine/http/http_log.h"
 #include "zelvan_transfer/engine/http/http_server.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include <QFile>
 
@@ -40,7 +40,7 @@ void PartFileReceiver::removePart() {
         return;
     }
     // Queued behind the writer's close, since a file may not be deleted while it is open.
-    IoThread::instance().post([path = m_target.partPath] { QFile::remove(path); });
+    WorkLane::files().post([path = m_target.partPath] { QFile::remove(path); });
 }
 
 bool PartFileReceiver::open() {

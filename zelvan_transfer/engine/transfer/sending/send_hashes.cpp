@@ -2,7 +2,7 @@
 
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/engine/http/http_client_task.h"
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 #include "zelvan_transfer/engine/transfer/sending/cancel_listener.h"
 
@@ -33,7 +33,7 @@ struct DigestBatch {
 
 FileDigest digestOf(const QString &path, const std::atomic<bool> &abandoned) {
     try {
-        return {Sha256::hexOfFile(path, [&abandoned] { return abandoned || IoThread::stopping(); }), {}};
+        return {Sha256::hexOfFile(path, [&abandoned] { return abandoned || WorkLane::stopping(); }), {}};
     } catch (const std::exception &failure) {
         return {std::nullopt, QString::fromStdString(failure.what())};
     }
@@ -60,7 +60,7 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
         [&](std::function<void(std::shared_ptr<DigestBatch>)> done) {
             for (const qsizetype index : jobs) {
                 runOffLoop<FileDigest>(
-                    IoThread::parallel(),
+                    WorkLane::parallel(),
                     [abandoned, path = *items.at(index).localPath()] { return digestOf(path, *abandoned); },
                     [batch, done, index](FileDigest digest) {
                         batch->digests[index] = std::move(digest);

@@ -1,4 +1,4 @@
-#include "zelvan_transfer/engine/http/io_thread.h"
+#include "zelvan_transfer/engine/http/work_lanes.h"
 
 #include "zelvan_transfer/engine/http/http_log.h"
 
@@ -32,7 +32,7 @@ void runCaught(const std::function<void()> &task, const char *where) {
 
 // The threads of one lane and the tasks waiting for them. The threads take the tasks in the order they
 // were posted; with one thread, they also run in that order.
-struct IoThread::Workers {
+struct WorkLane::Workers {
     const char *name;
     int threadCount;
     std::mutex mutex; // guards everything below: tasks are posted from any thread
@@ -59,7 +59,7 @@ struct IoThread::Workers {
 
     // With the lock held.
     void start() {
-        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&IoThread::stopAll); });
+        std::call_once(g_stopAtExit, [] { qAddPostRoutine(&WorkLane::stopAll); });
         for (int index = 0; index < threadCount; ++index) {
             QThread *thread = QThread::create([this] { work(); });
             thread->setObjectName(QString::fromLatin1(name));
@@ -71,31 +71,31 @@ struct IoThread::Workers {
 
 // The lanes live as long as the process, so a late post finds its lane and is dropped rather than lost in
 // freed memory; their threads go with the application object.
-IoThread &IoThread::instance() {
-    static auto *const lane = new IoThread("zelvan-io", 1);
+WorkLane &WorkLane::files() {
+    static auto *const lane = new WorkLane("zelvan-io", 1);
     return *lane;
 }
 
-IoThread &IoThread::hashing() {
-    static auto *const lane = new IoThread("zelvan-hash", 1);
+WorkLane &WorkLane::hashing() {
+    static auto *const lane = new WorkLane("zelvan-hash", 1);
     return *lane;
 }
 
-IoThread &IoThread::parallel() {
-    static auto *const lane = new IoThread("zelvan-hash-files", 4);
+WorkLane &WorkLane::parallel() {
+    static auto *const lane = new WorkLane("zelvan-hash-files", 4);
     return *lane;
 }
 
-bool IoThread::stopping() {
+bool WorkLane::stopping() {
     return g_stopping;
 }
 
-IoThread::IoThread(const char *name, int threads)
+WorkLane::WorkLane(const char *name, int threads)
     : m_workers(new Workers{.name = name, .threadCount = threads}) {}
 
-IoThread::~IoThread() = default;
+WorkLane::~WorkLane() = default;
 
-void IoThread::post(std::function<void()> task) {
+void WorkLane::post(std::function<void()> task) {
     Workers &workers = *m_workers;
     {
         const std::lock_guard lock(workers.mutex);
@@ -112,9 +112,9 @@ void IoThread::post(std::function<void()> task) {
     workers.ready.notify_one();
 }
 
-void IoThread::stopAll() {
+void WorkLane::stopAll() {
     g_stopping = true;
-    for (IoThread *lane : {&parallel(), &hashing(), &instance()}) {
+    for (WorkLane *lane : {&parallel(), &hashing(), &files()}) {
         Workers &workers = *lane->m_workers;
         std::vector<QThread *> threads;
         {

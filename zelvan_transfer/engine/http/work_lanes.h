@@ -11,15 +11,15 @@ namespace transfer {
 // loop that asked as queued calls (runOffLoop). A lane starts its threads on first use, finishes the tasks
 // it was given and stops when the application object goes; what is posted after that is dropped. A task
 // that throws is logged and ends there: no exception leaves a lane.
-class IoThread {
+class WorkLane {
 public:
     // Writes, reads and whole-file hashes, one after another in the order they were posted.
-    static IoThread &instance();
+    static WorkLane &files();
     // Hashes of bytes that are being written at the same time: beside the writes, in the order posted.
-    static IoThread &hashing();
+    static WorkLane &hashing();
     // Whole-file hashes that depend on no other (the files of a send): a few at once, in any order, so a
     // folder of thousands of files never holds more of them open than the lane has threads.
-    static IoThread &parallel();
+    static WorkLane &parallel();
 
     void post(std::function<void()> task);
 
@@ -28,8 +28,8 @@ public:
 
 private:
     struct Workers;
-    IoThread(const char *name, int threads);
-    ~IoThread();
+    WorkLane(const char *name, int threads);
+    ~WorkLane();
     static void stopAll();
 
     const std::unique_ptr<Workers> m_workers;
@@ -72,7 +72,7 @@ inline void postToLoop(const LoopRoute &loop, QPointer<QObject> owner, std::func
 // Runs work on `lane` and hands its result to done on the caller's event loop. work reports its failures
 // in its result: one that throws is logged and its done never runs.
 template <class Result>
-void runOffLoop(IoThread &lane, std::function<Result()> work, std::function<void(Result)> done) {
+void runOffLoop(WorkLane &lane, std::function<Result()> work, std::function<void(Result)> done) {
     lane.post([loop = currentLoop(), work = std::move(work), done = std::move(done)] {
         auto result = std::make_shared<Result>(work());
         loop.post([done, result] { done(std::move(*result)); });
