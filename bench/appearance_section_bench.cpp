@@ -2,12 +2,12 @@
 // swatches and mode cards, and re-evaluating and redrawing the whole section 560 x 1900 (software rendering,
 // offscreen) with the new theme in place.
 
+#include "bench/bench_timing.h"
 #include "vekton_ui/core/appearance/color_picker.h"
 #include "vekton_ui/core/appearance/palette.h"
 #include "vekton_ui/core/motion/motion.h"
 #include "vekton_ui/quick/theme_controller.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -37,15 +37,6 @@ Window {
         VekAppearanceSection { appearance: win.appearance; changeAppearance: function(v) {} }
     }
 })";
-
-template <typename Step>
-double millisecondsPer(int rounds, Step step) {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
-        step(i);
-    return double(timer.nsecsElapsed()) / 1e6 / rounds;
-}
 
 } // namespace
 

@@ -2,10 +2,10 @@
 // page of the kit's components 900 x 1000 for it (software rendering, offscreen). A change runs about
 // twelve such steps in its 200 ms.
 
+#include "bench/bench_timing.h"
 #include "vekton_ui/core/theme/theme.h"
 #include "vekton_ui/quick/theme_controller.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -51,15 +51,6 @@ Window {
         }
     }
 })";
-
-template <typename Step>
-double millisecondsPer(int rounds, Step step) {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
-        step(i);
-    return double(timer.nsecsElapsed()) / 1e6 / rounds;
-}
 
 } // namespace
 
