@@ -63,6 +63,7 @@ Popup {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(choices.implicitHeight, root.maxChoicesHeight)
             radius: 18
+            opaque: true
             shadows: VekContext.tokens.shadowLarge
             Flickable {
                 objectName: "vekSheetChoices"
@@ -153,6 +154,7 @@ Popup {
             objectName: "vekSheetCancel"
             Layout.fillWidth: true
             radius: 18
+            opaque: true
             color: VekContext.tokens.sheetSurface
             shadows: VekContext.tokens.shadowLarge
             implicitHeight: 54

@@ -98,6 +98,8 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: root.compact ? tabBar.top : parent.bottom
+        // The page ends above the tab bar: nothing blurs what would scroll beneath the bar's translucent chrome.
+        clip: root.compact
     }
     VekTabBar {
         id: tabBar

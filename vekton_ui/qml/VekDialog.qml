@@ -69,6 +69,7 @@ Popup {
 
     contentItem: VekGlass {
         radius: 20
+        opaque: true
         shadows: VekContext.tokens.shadowLarge
         implicitHeight: column.implicitHeight
 

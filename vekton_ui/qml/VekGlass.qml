@@ -11,6 +11,9 @@ Item {
     property color color: VekContext.tokens.glass
     property color borderColor: VekContext.tokens.glassBorder
     property var shadows: []
+    // A panel that floats over live content (a dialog, a sheet, a toast) is drawn opaque: nothing blurs what
+    // lies behind it, and text showing through would cross its own.
+    property bool opaque: false
     property real padding: 0
     property real leftPadding: padding
     property real rightPadding: padding
@@ -30,7 +33,7 @@ Item {
         anchors.fill: parent
         radius: root.radius
         shape: root.shape
-        color: VekRules.glassFill(VekContext.tokens, Vek.scheme.surface, root.color)
+        color: VekRules.glassFill(VekContext.tokens, Vek.scheme.surface, root.color, root.opaque)
         borderColor: root.borderColor
         borderWidth: 0.7
     }

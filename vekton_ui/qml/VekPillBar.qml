@@ -20,6 +20,7 @@ Flow {
             required property var modelData
             required property int index
             readonly property bool isSelected: root.selected.indexOf(modelData.value) >= 0
+            readonly property color foreground: VekRules.pillForeground(isSelected, Vek.scheme)
             readonly property bool pillEnabled: typeof root.select === "function"
             objectName: "vekPill" + index
             listenOnly: true
@@ -65,13 +66,13 @@ Flow {
                 VekIcon {
                     icon: pill.modelData.icon || ""
                     size: 16
-                    color: pill.isSelected ? Vek.scheme.primary : Vek.scheme.onSurface
+                    color: pill.foreground
                 }
                 VekText {
                     text: pill.modelData.label
                     role: Vek.theme.labelLarge
                     font.weight: pill.isSelected ? 600 : 500
-                    color: pill.isSelected ? Vek.scheme.primary : Vek.scheme.onSurface
+                    color: pill.foreground
                 }
             }
             VekFocusRing {

@@ -16,6 +16,7 @@ Item {
     VekGlass {
         id: pill
         anchors.centerIn: parent
+        opaque: true
         width: Math.min(296, text.implicitWidth + 40)
         implicitHeight: text.implicitHeight + 24
         radius: 16

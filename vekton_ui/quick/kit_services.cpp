@@ -1,5 +1,6 @@
 #include "vekton_ui/quick/kit_services.h"
 
+#include "vekton_ui/core/color/colors.h"
 #include "vekton_ui/core/layout/fold_metrics.h"
 #include "vekton_ui/core/surfaces/surface_rules.h"
 
@@ -89,6 +90,12 @@ QColor VekRules::dialogActionColor(int tone, const VekColorScheme &scheme) const
     }
 }
 
+QColor VekRules::pillForeground(bool selected, const VekColorScheme &scheme) const {
+    constexpr double kReadableText = 4.5;
+    return selected ? VekColors::ensureContrast(scheme.primary, scheme.primaryContainer, kReadableText)
+                    : scheme.onSurface;
+}
+
 int VekRules::clampedIndex(int index, int count) const {
     return vekClampedIndex(index, count);
 }
@@ -155,8 +162,9 @@ QList<VekShadow> VekRules::raisedShadows() const {
             VekShadow(QColor::fromRgba(0x1F000000), 0, 1, 5)};
 }
 
-QColor VekRules::glassFill(const VekTokens &tokens, const QColor &surface, const QColor &fill) const {
-    if (!tokens.solid() || fill.alphaF() >= 1)
+QColor VekRules::glassFill(const VekTokens &tokens, const QColor &surface, const QColor &fill,
+                           bool opaque) const {
+    if (!(tokens.solid() || opaque) || fill.alphaF() >= 1)
         return fill;
     const double a = fill.alphaF();
     const auto channel = [a](float x, float y) { return static_cast<float>(x * a + y * (1 - a)); };

@@ -88,6 +88,9 @@ public:
     Q_INVOKABLE QVariantMap buttonLook(int variant, bool enabled, const VekTokens &tokens,
                                        const VekColorScheme &scheme) const;
     Q_INVOKABLE QColor dialogActionColor(int tone, const VekColorScheme &scheme) const;
+    // The text and icon colour of a pill: the primary colour on a selected pill's container, made readable
+    // there (with high contrast the generated container darkens towards the primary), else on-surface.
+    Q_INVOKABLE QColor pillForeground(bool selected, const VekColorScheme &scheme) const;
     Q_INVOKABLE int clampedIndex(int index, int count) const;
     Q_INVOKABLE bool usesTabBar(double width, double height) const;
     // A size that the text scale has grown by `textScale`, grown by at most `cap` instead.
@@ -100,8 +103,9 @@ public:
     Q_INVOKABLE QColor withAlpha(const QColor &color, double alpha) const;
     // The shadows of a small surface raised two steps above the page (the pull-to-refresh indicator).
     Q_INVOKABLE QList<VekShadow> raisedShadows() const;
-    // The fill laid over the surface when solid tokens ask for opaque panels.
-    Q_INVOKABLE QColor glassFill(const VekTokens &tokens, const QColor &surface, const QColor &fill) const;
+    // The fill laid over the surface when solid tokens or the panel itself ask for an opaque one.
+    Q_INVOKABLE QColor glassFill(const VekTokens &tokens, const QColor &surface, const QColor &fill,
+                                 bool opaque) const;
 };
 
 // The one toast on screen. A newer toast replaces the older at once; an entry's timer removes only
