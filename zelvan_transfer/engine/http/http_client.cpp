@@ -121,6 +121,10 @@ void HttpClient::openConnection() {
         connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
     }
     socket->setProxy(QNetworkProxy::NoProxy);
+    // A request waits for its answer: Nagle's algorithm would hold a small last write until the peer's
+    // delayed acknowledgement, some 40 ms later.
+    connect(socket, &QAbstractSocket::connected, socket,
+            [socket] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(socket, &QIODevice::readyRead, this, &HttpClient::readAnswer);
     socket_flow::onBytesWritten(socket, this, &HttpClient::writeBody);
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);

@@ -117,6 +117,8 @@ void HttpServer::acceptSocket(qintptr descriptor) {
         delete socket;
         return;
     }
+    // An answer is small and its client waits for it; see HttpClient::openConnection.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *ssl = qobject_cast<QSslSocket *>(socket);
     if (ssl) {
         ssl->setSslConfiguration(*m_tls);
