@@ -54,6 +54,7 @@ HttpClient::HttpClient(const QString &host, quint16 port, HttpClientOptions opti
     : QObject(parent)
     , m_host(host)
     , m_port(port)
+    , m_hostField(u"%1:%2"_qs.arg(host).arg(port).toStdString())
     , m_options(std::move(options)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -78,10 +79,15 @@ void HttpClient::send(HttpClientRequest request, Done done) {
     m_exchange->request = std::move(request);
     m_exchange->done = std::move(done);
     resetParser();
-    if (m_socket && m_ready)
-        QMetaObject::invokeMethod(this, &HttpClient::writeRequest, Qt::QueuedConnection);
-    else
+    if (!m_socket || !m_ready) {
         openConnection();
+        return;
+    }
+    // On an open connection the request goes out at once; an end it meets on the way still reaches done
+    // on a later turn of the loop.
+    m_inSend = true;
+    writeRequest();
+    m_inSend = false;
 }
 
 void HttpClient::resetParser() {
@@ -161,7 +167,7 @@ void HttpClient::writeRequest() {
     header.version(11);
     header.method_string(beast_glue::view(request.method));
     header.target(beast_glue::view(request.target));
-    header.set(http::field::host, u"%1:%2"_qs.arg(m_host).arg(m_port).toStdString());
+    header.set(http::field::host, m_hostField);
     for (const auto &[name, value] : request.headers)
         header.insert(beast_glue::view(name), beast_glue::view(value));
     header.content_length(request.bodySource ? std::uint64_t(request.bodySource->size())
@@ -191,10 +197,13 @@ void HttpClient::writeBody() {
         complete(std::nullopt, std::current_exception(), false);
         return;
     }
-    if (!source) {
-        m_exchange->sending = false;
-        m_exchange->bodySent = true;
-    }
+    if (source)
+        return;
+    m_exchange->sending = false;
+    m_exchange->bodySent = true;
+    // The whole request goes out now rather than on the socket's queued flush, so the peer works on it while
+    // this loop writes the next ones. Last: the flush may run the socket's signals, this slot included.
+    m_socket->flush();
 }
 
 void HttpClient::readAnswer() {
@@ -267,8 +276,19 @@ void HttpClient::complete(std::optional<HttpClientResponse> response, std::excep
         m_socket = nullptr;
         m_ready = false;
     }
-    if (auto exchange = std::move(m_exchange); exchange && exchange->done)
+    const std::unique_ptr<Exchange> exchange = std::move(m_exchange);
+    if (!exchange || !exchange->done)
+        return;
+    if (!m_inSend) {
         exchange->done(std::move(response), error);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [done = std::move(exchange->done), response = std::move(response), error]() mutable {
+            done(std::move(response), error);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace transfer

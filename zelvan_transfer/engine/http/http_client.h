@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace transfer {
 
@@ -97,9 +98,11 @@ private:
 
     QString m_host;
     quint16 m_port;
+    std::string m_hostField;
     HttpClientOptions m_options;
     QPointer<QTcpSocket> m_socket;
     bool m_ready = false;
+    bool m_inSend = false; // done must not run inside send()
     QString m_peerFingerprint;
     QTimer m_timer;
     std::unique_ptr<Exchange> m_exchange;
