@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -82,7 +83,8 @@ WorkLane &WorkLane::hashing() {
 }
 
 WorkLane &WorkLane::parallel() {
-    static auto *const lane = new WorkLane("zelvan-hash-files", 4);
+    static auto *const lane =
+        new WorkLane("zelvan-hash-files", std::clamp(QThread::idealThreadCount() / 2, 4, 8));
     return *lane;
 }
 
@@ -94,6 +96,10 @@ WorkLane::WorkLane(const char *name, int threads)
     : m_workers(new Workers{.name = name, .threadCount = threads}) {}
 
 WorkLane::~WorkLane() = default;
+
+int WorkLane::threadCount() const {
+    return m_workers->threadCount;
+}
 
 void WorkLane::post(std::function<void()> task) {
     Workers &workers = *m_workers;

@@ -22,6 +22,7 @@ public:
     static WorkLane &parallel();
 
     void post(std::function<void()> task);
+    int threadCount() const;
 
     // True once the application object is going: a long task whose result nobody will take may stop.
     static bool stopping();

@@ -6,6 +6,7 @@
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 #include "zelvan_transfer/engine/transfer/sending/cancel_listener.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace transfer {
@@ -25,11 +26,35 @@ struct FileDigest {
     QString error;
 };
 
-// The digests of one send as they come back to the loop.
-struct DigestBatch {
-    QList<FileDigest> digests;
-    qsizetype left = 0;
+// Files hashed by one task of the lane, their digests handed back to the loop in one call: a folder of
+// thousands of small files would otherwise cost the loop a hand-over per file. A batch stays small enough
+// that every thread of the lane gets several, and a large file goes alone.
+struct HashBatch {
+    QList<qsizetype> indexes;
+    QStringList paths;
 };
+
+constexpr qint64 kBatchBytes = 4 * 1024 * 1024;
+constexpr qsizetype kBatchFilesAtMost = 64;
+constexpr int kBatchesPerThread = 4;
+
+QList<HashBatch> batchesOf(const QList<TransferFileMeta> &items, const QList<qsizetype> &jobs) {
+    const qsizetype perBatch = std::clamp<qsizetype>(
+        jobs.size() / (WorkLane::parallel().threadCount() * kBatchesPerThread), 1, kBatchFilesAtMost);
+    QList<HashBatch> batches;
+    qint64 bytes = 0;
+    for (const qsizetype index : jobs) {
+        if (batches.isEmpty() || batches.last().indexes.size() >= perBatch || bytes >= kBatchBytes) {
+            batches.append(HashBatch{});
+            bytes = 0;
+        }
+        const TransferFileMeta &item = items.at(index);
+        batches.last().indexes.append(index);
+        batches.last().paths.append(*item.localPath());
+        bytes += item.size();
+    }
+    return batches;
+}
 
 FileDigest digestOf(const QString &path, const std::atomic<bool> &abandoned) {
     try {
@@ -53,26 +78,32 @@ QCoro::Task<QList<TransferFileMeta>> withSha256IfSmall(QList<TransferFileMeta> i
     // Read by the hashes between two blocks: a cancelled send needs them no more.
     const auto abandoned = std::make_shared<std::atomic<bool>>(false);
     CancelListener listener(*token, [abandoned] { *abandoned = true; });
-    auto batch = std::make_shared<DigestBatch>();
-    batch->digests.resize(items.size());
-    batch->left = jobs.size();
-    Completion<std::shared_ptr<DigestBatch>> hashed(
-        [&](std::function<void(std::shared_ptr<DigestBatch>)> done) {
-            for (const qsizetype index : jobs) {
-                runOffLoop<FileDigest>(
+    auto digests = std::make_shared<QList<FileDigest>>(items.size());
+    Completion<std::shared_ptr<QList<FileDigest>>> hashed(
+        [&](std::function<void(std::shared_ptr<QList<FileDigest>>)> done) {
+            const QList<HashBatch> batches = batchesOf(items, jobs);
+            auto left = std::make_shared<qsizetype>(batches.size());
+            for (const HashBatch &batch : batches) {
+                runOffLoop<QList<FileDigest>>(
                     WorkLane::parallel(),
-                    [abandoned, path = *items.at(index).localPath()] { return digestOf(path, *abandoned); },
-                    [batch, done, index](FileDigest digest) {
-                        batch->digests[index] = std::move(digest);
-                        if (--batch->left == 0)
-                            done(batch);
+                    [abandoned, paths = batch.paths] {
+                        QList<FileDigest> found;
+                        for (const QString &path : paths)
+                            found.append(digestOf(path, *abandoned));
+                        return found;
+                    },
+                    [digests, left, done, indexes = batch.indexes](QList<FileDigest> batchDigests) {
+                        for (qsizetype at = 0; at < indexes.size(); ++at)
+                            (*digests)[indexes.at(at)] = std::move(batchDigests[at]);
+                        if (--*left == 0)
+                            done(digests);
                     });
             }
         });
-    const std::shared_ptr<DigestBatch> results = co_await hashed;
+    const std::shared_ptr<QList<FileDigest>> results = co_await hashed;
     for (const qsizetype index : jobs) {
         const TransferFileMeta &item = items.at(index);
-        const FileDigest &digest = results->digests.at(index);
+        const FileDigest &digest = results->at(index);
         // Only the system's words say why the file could not be read.
         if (!digest.hex)
             throw TransferStateError(FailureKind::unknown,
