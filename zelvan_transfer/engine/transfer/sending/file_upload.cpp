@@ -21,29 +21,43 @@ public:
         : TransferError(FailureKind::cancelled, "ClientCancelledException: send cancelled") {}
 };
 
-// The bytes of one file from an offset, read ahead of the connection. Stops the upload when the send is
-// cancelled, and counts what it hands over.
-class UploadBody : public FileBodySource {
+// The bytes of one file, read ahead of the connection. Stops the upload when the send is cancelled, and
+// counts what it hands over.
+class UploadBody : public HttpBodySource {
 public:
-    UploadBody(const QString &path, qint64 offset, std::shared_ptr<CancelToken> token,
+    UploadBody(std::shared_ptr<HttpBodySource> bytes, std::shared_ptr<CancelToken> token,
                std::function<void(qint64)> onBlock)
-        : FileBodySource(path, offset)
+        : m_bytes(std::move(bytes))
         , m_token(std::move(token))
         , m_onBlock(std::move(onBlock)) {}
+
+    qint64 size() const override { return m_bytes->size(); }
+    bool ready() const override { return m_bytes->ready(); }
+    void callWhenReady(std::function<void()> wake) override { m_bytes->callWhenReady(std::move(wake)); }
 
     QByteArray read(qint64 maxBytes) override {
         if (m_token->isCancelled())
             throw ClientCancelledException();
-        QByteArray block = FileBodySource::read(maxBytes);
+        QByteArray block = m_bytes->read(maxBytes);
         if (!block.isEmpty())
             m_onBlock(block.size());
         return block;
     }
 
 private:
+    std::shared_ptr<HttpBodySource> m_bytes;
     std::shared_ptr<CancelToken> m_token;
     std::function<void(qint64)> m_onBlock;
 };
+
+std::shared_ptr<HttpBodySource> bytesOf(const QString &path, qint64 offset,
+                                        std::optional<ReadAheadFile> readAhead) {
+    if (!readAhead)
+        return std::make_shared<FileBodySource>(path, offset);
+    if (readAhead->openError)
+        throw std::runtime_error(*readAhead->openError);
+    return std::make_shared<ReadAheadBody>(std::move(*readAhead));
+}
 
 UploadOutcome endedBy(const std::exception &error, const TransferFileMeta &item) {
     const QString text = dynamic_cast<const TlsHandshakeException *>(&error)
@@ -59,7 +73,7 @@ UploadOutcome endedBy(const std::exception &error, const TransferFileMeta &item)
 } // namespace
 
 QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset,
-                                     QString fileToken) {
+                                     QString fileToken, std::optional<ReadAheadFile> readAhead) {
     try {
         if (item.isText())
             co_return UploadOutcome{};
@@ -83,7 +97,8 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
                 queryPair("fileId", item.id()) + '&' + queryPair("token", fileToken),
             {{"Content-Type", "application/octet-stream"}},
             {},
-            std::make_shared<UploadBody>(*item.localPath(), offset, context.token, onBlock)};
+            std::make_shared<UploadBody>(bytesOf(*item.localPath(), offset, std::move(readAhead)),
+                                         context.token, onBlock)};
         if (offset > 0)
             request.headers.append({"X-ZelVan-Offset", QByteArray::number(offset)});
         std::unique_ptr<HttpClient> client = context.clients.take();

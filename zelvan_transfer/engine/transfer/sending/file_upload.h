@@ -6,6 +6,7 @@
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 #include "zelvan_transfer/engine/transfer/sending/outgoing_session.h"
 #include "zelvan_transfer/engine/transfer/sending/peer_connections.h"
+#include "zelvan_transfer/engine/transfer/sending/read_ahead.h"
 
 #include <QString>
 #include <memory>
@@ -29,9 +30,9 @@ struct SendContext {
 };
 
 // Uploads one accepted item from `offset` on, reporting its bytes to the session as they go; a text
-// travelled inside the prepare-upload request and is done at once. Never throws: the outcome says how the
-// upload ended and why.
+// travelled inside the prepare-upload request and is done at once. The file is read when the upload starts
+// unless its bytes were read ahead. Never throws: the outcome says how the upload ended and why.
 QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset,
-                                     QString fileToken);
+                                     QString fileToken, std::optional<ReadAheadFile> readAhead);
 
 } // namespace transfer

@@ -1,5 +1,8 @@
 #include "zelvan_transfer/engine/transfer/sending/upload_groups.h"
 
+#include "zelvan_transfer/engine/http/http_client_task.h"
+
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,19 +32,43 @@ QList<QList<AcceptedUpload>> planGroups(const QList<AcceptedUpload> &uploads) {
     return groups;
 }
 
+// The items of a group whose uploads start at their first byte: the ones whose files may be read ahead.
+QList<TransferFileMeta> fromTheStart(const QList<AcceptedUpload> &group) {
+    QList<TransferFileMeta> items;
+    for (const AcceptedUpload &upload : group)
+        if (upload.offset == 0)
+            items.append(upload.item);
+    return items;
+}
+
 } // namespace
 
 QCoro::Task<UploadsEnd> uploadInGroups(SendContext &context, QList<AcceptedUpload> uploads) {
     bool cancelled = false;
     bool failed = false;
-    for (const QList<AcceptedUpload> &group : planGroups(uploads)) {
+    const QList<QList<AcceptedUpload>> groups = planGroups(uploads);
+    std::optional<GroupReadAhead> next;
+    if (!groups.isEmpty())
+        next.emplace(fromTheStart(groups.first()));
+    for (qsizetype at = 0; at < groups.size(); ++at) {
+        const QList<AcceptedUpload> &group = groups.at(at);
         if (context.token->isCancelled()) {
             cancelled = true;
             break;
         }
+        // The next group's files are read while this one is under way.
+        GroupReadAhead reads = *std::exchange(next, std::nullopt);
+        if (at + 1 < groups.size())
+            next.emplace(fromTheStart(groups.at(at + 1)));
+        if (!reads.arrived()) {
+            Completion<bool> arrived(
+                [&reads](std::function<void(bool)> done) { reads.whenArrived([done] { done(true); }); });
+            co_await arrived;
+        }
         std::vector<QCoro::Task<UploadOutcome>> running;
         for (const AcceptedUpload &upload : group)
-            running.push_back(uploadOne(context, upload.item, upload.offset, upload.token));
+            running.push_back(
+                uploadOne(context, upload.item, upload.offset, upload.token, reads.take(upload.item.id())));
         QList<UploadOutcome> outcomes;
         for (QCoro::Task<UploadOutcome> &upload : running)
             outcomes.append(co_await upload);
