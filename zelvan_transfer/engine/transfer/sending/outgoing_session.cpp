@@ -33,6 +33,10 @@ OutgoingSession::OutgoingSession(const PeerDevice &target, const QList<TransferF
     , m_onUpdate(std::move(onUpdate)) {}
 
 void OutgoingSession::setFiles(const FileChanges &changes) {
+    change({.progressByFile = changedFiles(changes)});
+}
+
+OrderedMap<FileTransferProgress> OutgoingSession::changedFiles(const FileChanges &changes) {
     OrderedMap<FileTransferProgress> map = m_session.progressByFile();
     for (const auto &[id, change] : changes) {
         const FileTransferProgress *progress = map.find(id);
@@ -42,7 +46,7 @@ void OutgoingSession::setFiles(const FileChanges &changes) {
         m_transferred += changed.transferredBytes() - progress->transferredBytes();
         map.insert(id, changed);
     }
-    m_session = m_session.copyWith({.progressByFile = map});
+    return map;
 }
 
 void OutgoingSession::change(const TransferSession::Changes &changes) {
@@ -69,8 +73,11 @@ void OutgoingSession::reportBytes(const QString &id, qint64 transferred, double 
         (progress->transferredBytes() == transferred &&
          progress->state() == FileTransferState::transferring && m_session.speedBytesPerSec() == rate))
         return;
-    setFiles({{id, {.transferredBytes = transferred, .state = FileTransferState::transferring}}});
-    TransferSession::Changes changes{.speedBytesPerSec = rate};
+    // One new snapshot for the item and the speed together.
+    TransferSession::Changes changes{
+        .progressByFile =
+            changedFiles({{id, {.transferredBytes = transferred, .state = FileTransferState::transferring}}}),
+        .speedBytesPerSec = rate};
     if (rate > 0)
         changes.etaSeconds =
             static_cast<qint64>(std::ceil(static_cast<double>(m_total - m_transferred) / rate));
