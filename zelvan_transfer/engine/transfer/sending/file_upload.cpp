@@ -50,15 +50,6 @@ private:
     std::function<void(qint64)> m_onBlock;
 };
 
-std::shared_ptr<HttpBodySource> bytesOf(const QString &path, qint64 offset,
-                                        std::optional<ReadAheadFile> readAhead) {
-    if (!readAhead)
-        return std::make_shared<FileBodySource>(path, offset);
-    if (readAhead->openError)
-        throw std::runtime_error(*readAhead->openError);
-    return std::make_shared<ReadAheadBody>(std::move(*readAhead));
-}
-
 UploadOutcome endedBy(const std::exception &error, const TransferFileMeta &item) {
     const QString text = dynamic_cast<const TlsHandshakeException *>(&error)
                              ? QString::fromStdString(
@@ -72,14 +63,26 @@ UploadOutcome endedBy(const std::exception &error, const TransferFileMeta &item)
 
 } // namespace
 
+UploadBytes openUploadBytes(const TransferFileMeta &item, qint64 offset) {
+    if (item.isText() || !item.localPath() || item.localPath()->isEmpty())
+        return {};
+    try {
+        return {std::make_shared<FileBodySource>(*item.localPath(), offset), nullptr};
+    } catch (...) {
+        return {nullptr, std::current_exception()};
+    }
+}
+
 QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset,
-                                     QString fileToken, std::optional<ReadAheadFile> readAhead) {
+                                     QString fileToken, UploadBytes bytes) {
     try {
         if (item.isText())
             co_return UploadOutcome{};
         if (!item.localPath() || item.localPath()->isEmpty())
             throw TransferStateError(FailureKind::fileMissing,
                                      u"missing localPath for "_qs + item.fileName());
+        if (bytes.error)
+            std::rethrow_exception(bytes.error);
 
         auto sent = std::make_shared<qint64>(0);
         auto sinceReport = std::make_shared<std::optional<QElapsedTimer>>();
@@ -97,8 +100,7 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
                 queryPair("fileId", item.id()) + '&' + queryPair("token", fileToken),
             {{"Content-Type", "application/octet-stream"}},
             {},
-            std::make_shared<UploadBody>(bytesOf(*item.localPath(), offset, std::move(readAhead)),
-                                         context.token, onBlock)};
+            std::make_shared<UploadBody>(std::move(bytes.source), context.token, onBlock)};
         if (offset > 0)
             request.headers.append({"X-ZelVan-Offset", QByteArray::number(offset)});
         std::unique_ptr<HttpClient> client = context.clients.take();

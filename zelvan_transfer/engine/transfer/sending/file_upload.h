@@ -6,9 +6,9 @@
 #include "zelvan_transfer/core/transfer/speed_meter.h"
 #include "zelvan_transfer/engine/transfer/sending/outgoing_session.h"
 #include "zelvan_transfer/engine/transfer/sending/peer_connections.h"
-#include "zelvan_transfer/engine/transfer/sending/read_ahead.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -29,10 +29,20 @@ struct SendContext {
     QString sessionId;
 };
 
+// The bytes of one upload, opened ahead of its start (a small file read whole), or the failure met
+// opening them, which the upload then ends with.
+struct UploadBytes {
+    std::shared_ptr<HttpBodySource> source;
+    std::exception_ptr error;
+};
+
+// Opens the item's file from `offset` on; a text, or an item without a file, has no bytes.
+UploadBytes openUploadBytes(const TransferFileMeta &item, qint64 offset);
+
 // Uploads one accepted item from `offset` on, reporting its bytes to the session as they go; a text
-// travelled inside the prepare-upload request and is done at once. The file is read when the upload starts
-// unless its bytes were read ahead. Never throws: the outcome says how the upload ended and why.
+// travelled inside the prepare-upload request and is done at once. Never throws: the outcome says how the
+// upload ended and why.
 QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset,
-                                     QString fileToken, std::optional<ReadAheadFile> readAhead);
+                                     QString fileToken, UploadBytes bytes);
 
 } // namespace transfer

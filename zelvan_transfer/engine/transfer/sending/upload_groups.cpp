@@ -1,8 +1,5 @@
 #include "zelvan_transfer/engine/transfer/sending/upload_groups.h"
 
-#include "zelvan_transfer/engine/http/http_client_task.h"
-
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,13 +29,17 @@ QList<QList<AcceptedUpload>> planGroups(const QList<AcceptedUpload> &uploads) {
     return groups;
 }
 
-// The items of a group whose uploads start at their first byte: the ones whose files may be read ahead.
-QList<TransferFileMeta> fromTheStart(const QList<AcceptedUpload> &group) {
-    QList<TransferFileMeta> items;
+// The bytes of a group's small files, read whole when their group is made ready; a larger file is opened
+// when its upload starts, as its body streams from the I/O lane anyway.
+constexpr qint64 kOpenAheadUpTo = 64 * 1024;
+
+QList<UploadBytes> openAhead(const QList<AcceptedUpload> &group) {
+    QList<UploadBytes> opened;
     for (const AcceptedUpload &upload : group)
-        if (upload.offset == 0)
-            items.append(upload.item);
-    return items;
+        opened.append(upload.item.size() - upload.offset <= kOpenAheadUpTo
+                          ? openUploadBytes(upload.item, upload.offset)
+                          : UploadBytes{});
+    return opened;
 }
 
 } // namespace
@@ -47,28 +48,24 @@ QCoro::Task<UploadsEnd> uploadInGroups(SendContext &context, QList<AcceptedUploa
     bool cancelled = false;
     bool failed = false;
     const QList<QList<AcceptedUpload>> groups = planGroups(uploads);
-    std::optional<GroupReadAhead> next;
-    if (!groups.isEmpty())
-        next.emplace(fromTheStart(groups.first()));
+    QList<UploadBytes> opened = groups.isEmpty() ? QList<UploadBytes>() : openAhead(groups.first());
     for (qsizetype at = 0; at < groups.size(); ++at) {
         const QList<AcceptedUpload> &group = groups.at(at);
         if (context.token->isCancelled()) {
             cancelled = true;
             break;
         }
-        // The next group's files are read while this one is under way.
-        GroupReadAhead reads = *std::exchange(next, std::nullopt);
-        if (at + 1 < groups.size())
-            next.emplace(fromTheStart(groups.at(at + 1)));
-        if (!reads.arrived()) {
-            Completion<bool> arrived(
-                [&reads](std::function<void(bool)> done) { reads.whenArrived([done] { done(true); }); });
-            co_await arrived;
-        }
         std::vector<QCoro::Task<UploadOutcome>> running;
-        for (const AcceptedUpload &upload : group)
-            running.push_back(
-                uploadOne(context, upload.item, upload.offset, upload.token, reads.take(upload.item.id())));
+        for (qsizetype index = 0; index < group.size(); ++index) {
+            const AcceptedUpload &upload = group.at(index);
+            UploadBytes &bytes = opened[index];
+            running.push_back(uploadOne(context, upload.item, upload.offset, upload.token,
+                                        bytes.source || bytes.error
+                                            ? std::exchange(bytes, {})
+                                            : openUploadBytes(upload.item, upload.offset)));
+        }
+        // The group's requests are out: the next group's small files are read while the receiver works.
+        opened = at + 1 < groups.size() ? openAhead(groups.at(at + 1)) : QList<UploadBytes>();
         QList<UploadOutcome> outcomes;
         for (QCoro::Task<UploadOutcome> &upload : running)
             outcomes.append(co_await upload);
