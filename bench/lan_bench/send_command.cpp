@@ -29,11 +29,12 @@ QList<TransferFileMeta> itemsOf(const QStringList &paths) {
             add(info, info.fileName());
             continue;
         }
-        const QDir base = info.absoluteDir();
-        QDirIterator files(info.absoluteFilePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        // Every path below starts with the folder's own: the rest of it is the name below the folder.
+        const QString folder = info.absoluteFilePath();
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext()) {
-            const QFileInfo file(files.next());
-            add(file, base.relativeFilePath(file.absoluteFilePath()));
+            const QFileInfo file = files.nextFileInfo();
+            add(file, info.fileName() + file.filePath().mid(folder.size()));
         }
     }
     return items;
