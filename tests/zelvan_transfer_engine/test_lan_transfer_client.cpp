@@ -198,6 +198,29 @@ private Q_SLOTS:
         QCOMPARE(peer.count(kUpload), 0);
     }
 
+    // Hundreds of files are hashed in batches: each digest must still land on its own file.
+    void manyFilesEachCarryTheirOwnHash() {
+        FakePeer peer;
+        peer.answer("POST", kPrepare, 403);
+        QList<TransferFileMeta> files;
+        for (int size = 1; size <= 300; ++size)
+            files << file(u"many"_qs + QString::number(size), size);
+        const auto outcome = start(device(peer.fingerprint(), peer.port()), files);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::rejected);
+        const Json offered = parseJson(peer.all(kPrepare).constFirst().body)->at("files");
+        for (const TransferFileMeta &item : files) {
+            QFile content(*item.localPath());
+            QVERIFY(content.open(QIODevice::ReadOnly));
+            const QByteArray expected =
+                QCryptographicHash::hash(content.readAll(), QCryptographicHash::Sha256).toHex();
+            QCOMPARE(QByteArray::fromStdString(
+                         offered.at(item.id().toStdString()).at("sha256").get<std::string>()),
+                     expected);
+        }
+    }
+
     void resumeSendsTheRestWithTheOffsetHeader_data() {
         QTest::addColumn<qint64>("offered");
         QTest::addColumn<qint64>("offset");

@@ -444,16 +444,27 @@ private Q_SLOTS:
         QTRY_VERIFY(m_held.isNull());
     }
 
+    void clientPassesOnTheBodySourceFailure_data() {
+        QTest::addColumn<bool>("connectionOpen");
+        QTest::newRow("new connection") << false;
+        // The request is written at once, inside send(); its end still reaches done on a later turn.
+        QTest::newRow("kept-alive connection") << true;
+    }
     void clientPassesOnTheBodySourceFailure() {
+        QFETCH(bool, connectionOpen);
         struct Failing : PatternSource {
             Failing()
                 : PatternSource(1 << 20) {}
             QByteArray read(qint64) override { throw std::out_of_range("source gave up"); }
         };
         HttpClient client(u"127.0.0.1"_qs, m_server->port(), {});
+        if (connectionOpen)
+            QCOMPARE(fetch(client, request("POST", "/collect", "open"))->status(), 200);
         HttpClientRequest post = request("POST", "/stream");
         post.bodySource = std::make_shared<Failing>();
-        const auto outcome = fetch(client, post);
+        const auto outcome = start(client, post);
+        QVERIFY(!outcome->done);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
         QVERIFY(outcome->error);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, std::rethrow_exception(outcome->error));
     }
