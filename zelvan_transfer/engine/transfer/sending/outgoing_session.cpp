@@ -33,10 +33,6 @@ OutgoingSession::OutgoingSession(const PeerDevice &target, const QList<TransferF
     , m_onUpdate(std::move(onUpdate)) {}
 
 void OutgoingSession::setFiles(const FileChanges &changes) {
-    change({.progressByFile = changedFiles(changes)});
-}
-
-OrderedMap<FileTransferProgress> OutgoingSession::changedFiles(const FileChanges &changes) {
     OrderedMap<FileTransferProgress> map = m_session.progressByFile();
     for (const auto &[id, change] : changes) {
         const FileTransferProgress *progress = map.find(id);
@@ -46,7 +42,7 @@ OrderedMap<FileTransferProgress> OutgoingSession::changedFiles(const FileChanges
         m_transferred += changed.transferredBytes() - progress->transferredBytes();
         map.insert(id, changed);
     }
-    return map;
+    m_session = m_session.copyWith({.progressByFile = map});
 }
 
 void OutgoingSession::change(const TransferSession::Changes &changes) {
@@ -73,11 +69,8 @@ void OutgoingSession::reportBytes(const QString &id, qint64 transferred, double 
         (progress->transferredBytes() == transferred &&
          progress->state() == FileTransferState::transferring && m_session.speedBytesPerSec() == rate))
         return;
-    // One new snapshot for the item and the speed together.
-    TransferSession::Changes changes{
-        .progressByFile =
-            changedFiles({{id, {.transferredBytes = transferred, .state = FileTransferState::transferring}}}),
-        .speedBytesPerSec = rate};
+    setFiles({{id, {.transferredBytes = transferred, .state = FileTransferState::transferring}}});
+    TransferSession::Changes changes{.speedBytesPerSec = rate};
     if (rate > 0)
         changes.etaSeconds =
             static_cast<qint64>(std::ceil(static_cast<double>(m_total - m_transferred) / rate));

@@ -35,9 +35,6 @@ public:
     void reportBytes(const QString &id, qint64 transferred, double rate);
 
 private:
-    // The progress map with the changes made, counting the bytes they add.
-    OrderedMap<FileTransferProgress> changedFiles(const FileChanges &changes);
-
     TransferSession m_session;
     qint64 m_total;
     qint64 m_transferred = 0;
