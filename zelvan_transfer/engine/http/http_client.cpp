@@ -83,10 +83,13 @@ void HttpClient::send(HttpClientRequest request, Done done) {
         openConnection();
         return;
     }
-    // On an open connection the request goes out at once; an end it meets on the way still reaches done
-    // on a later turn of the loop.
+    // On an open connection the request goes out at once, without waiting for the socket's queued flush,
+    // so the peer starts on it while this loop writes the next ones. An end it meets on the way (the flush
+    // runs the socket's signals) still reaches done on a later turn of the loop.
     m_inSend = true;
     writeRequest();
+    if (m_socket)
+        m_socket->flush();
     m_inSend = false;
 }
 
@@ -197,13 +200,10 @@ void HttpClient::writeBody() {
         complete(std::nullopt, std::current_exception(), false);
         return;
     }
-    if (source)
-        return;
-    m_exchange->sending = false;
-    m_exchange->bodySent = true;
-    // The whole request goes out now rather than on the socket's queued flush, so the peer works on it while
-    // this loop writes the next ones. Last: the flush may run the socket's signals, this slot included.
-    m_socket->flush();
+    if (!source) {
+        m_exchange->sending = false;
+        m_exchange->bodySent = true;
+    }
 }
 
 void HttpClient::readAnswer() {
