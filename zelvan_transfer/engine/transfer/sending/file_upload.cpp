@@ -21,31 +21,26 @@ public:
         : TransferError(FailureKind::cancelled, "ClientCancelledException: send cancelled") {}
 };
 
-// The bytes of one file, read ahead of the connection. Stops the upload when the send is cancelled, and
-// counts what it hands over.
-class UploadBody : public HttpBodySource {
+// The bytes of one file from an offset, read ahead of the connection. Stops the upload when the send is
+// cancelled, and counts what it hands over.
+class UploadBody : public FileBodySource {
 public:
-    UploadBody(std::shared_ptr<HttpBodySource> bytes, std::shared_ptr<CancelToken> token,
+    UploadBody(const QString &path, qint64 offset, std::shared_ptr<CancelToken> token,
                std::function<void(qint64)> onBlock)
-        : m_bytes(std::move(bytes))
+        : FileBodySource(path, offset)
         , m_token(std::move(token))
         , m_onBlock(std::move(onBlock)) {}
-
-    qint64 size() const override { return m_bytes->size(); }
-    bool ready() const override { return m_bytes->ready(); }
-    void callWhenReady(std::function<void()> wake) override { m_bytes->callWhenReady(std::move(wake)); }
 
     QByteArray read(qint64 maxBytes) override {
         if (m_token->isCancelled())
             throw ClientCancelledException();
-        QByteArray block = m_bytes->read(maxBytes);
+        QByteArray block = FileBodySource::read(maxBytes);
         if (!block.isEmpty())
             m_onBlock(block.size());
         return block;
     }
 
 private:
-    std::shared_ptr<HttpBodySource> m_bytes;
     std::shared_ptr<CancelToken> m_token;
     std::function<void(qint64)> m_onBlock;
 };
@@ -63,26 +58,14 @@ UploadOutcome endedBy(const std::exception &error, const TransferFileMeta &item)
 
 } // namespace
 
-UploadBytes openUploadBytes(const TransferFileMeta &item, qint64 offset) {
-    if (item.isText() || !item.localPath() || item.localPath()->isEmpty())
-        return {};
-    try {
-        return {std::make_shared<FileBodySource>(*item.localPath(), offset), nullptr};
-    } catch (...) {
-        return {nullptr, std::current_exception()};
-    }
-}
-
 QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset,
-                                     QString fileToken, UploadBytes bytes) {
+                                     QString fileToken) {
     try {
         if (item.isText())
             co_return UploadOutcome{};
         if (!item.localPath() || item.localPath()->isEmpty())
             throw TransferStateError(FailureKind::fileMissing,
                                      u"missing localPath for "_qs + item.fileName());
-        if (bytes.error)
-            std::rethrow_exception(bytes.error);
 
         auto sent = std::make_shared<qint64>(0);
         auto sinceReport = std::make_shared<std::optional<QElapsedTimer>>();
@@ -100,7 +83,7 @@ QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item
                 queryPair("fileId", item.id()) + '&' + queryPair("token", fileToken),
             {{"Content-Type", "application/octet-stream"}},
             {},
-            std::make_shared<UploadBody>(std::move(bytes.source), context.token, onBlock)};
+            std::make_shared<UploadBody>(*item.localPath(), offset, context.token, onBlock)};
         if (offset > 0)
             request.headers.append({"X-ZelVan-Offset", QByteArray::number(offset)});
         std::unique_ptr<HttpClient> client = context.clients.take();

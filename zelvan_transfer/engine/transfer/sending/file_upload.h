@@ -8,7 +8,6 @@
 #include "zelvan_transfer/engine/transfer/sending/peer_connections.h"
 
 #include <QString>
-#include <exception>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -29,20 +28,10 @@ struct SendContext {
     QString sessionId;
 };
 
-// The bytes of one upload, opened ahead of its start (a small file read whole), or the failure met
-// opening them, which the upload then ends with.
-struct UploadBytes {
-    std::shared_ptr<HttpBodySource> source;
-    std::exception_ptr error;
-};
-
-// Opens the item's file from `offset` on; a text, or an item without a file, has no bytes.
-UploadBytes openUploadBytes(const TransferFileMeta &item, qint64 offset);
-
 // Uploads one accepted item from `offset` on, reporting its bytes to the session as they go; a text
 // travelled inside the prepare-upload request and is done at once. Never throws: the outcome says how the
 // upload ended and why.
 QCoro::Task<UploadOutcome> uploadOne(SendContext &context, TransferFileMeta item, qint64 offset,
-                                     QString fileToken, UploadBytes bytes);
+                                     QString fileToken);
 
 } // namespace transfer

@@ -29,43 +29,19 @@ QList<QList<AcceptedUpload>> planGroups(const QList<AcceptedUpload> &uploads) {
     return groups;
 }
 
-// The bytes of a group's small files, read whole when their group is made ready; a larger file is opened
-// when its upload starts, as its body streams from the I/O lane anyway.
-constexpr qint64 kOpenAheadUpTo = 64 * 1024;
-
-QList<UploadBytes> openAhead(const QList<AcceptedUpload> &group) {
-    QList<UploadBytes> opened;
-    for (const AcceptedUpload &upload : group)
-        opened.append(upload.item.size() - upload.offset <= kOpenAheadUpTo
-                          ? openUploadBytes(upload.item, upload.offset)
-                          : UploadBytes{});
-    return opened;
-}
-
 } // namespace
 
 QCoro::Task<UploadsEnd> uploadInGroups(SendContext &context, QList<AcceptedUpload> uploads) {
     bool cancelled = false;
     bool failed = false;
-    const QList<QList<AcceptedUpload>> groups = planGroups(uploads);
-    QList<UploadBytes> opened = groups.isEmpty() ? QList<UploadBytes>() : openAhead(groups.first());
-    for (qsizetype at = 0; at < groups.size(); ++at) {
-        const QList<AcceptedUpload> &group = groups.at(at);
+    for (const QList<AcceptedUpload> &group : planGroups(uploads)) {
         if (context.token->isCancelled()) {
             cancelled = true;
             break;
         }
         std::vector<QCoro::Task<UploadOutcome>> running;
-        for (qsizetype index = 0; index < group.size(); ++index) {
-            const AcceptedUpload &upload = group.at(index);
-            UploadBytes &bytes = opened[index];
-            running.push_back(uploadOne(context, upload.item, upload.offset, upload.token,
-                                        bytes.source || bytes.error
-                                            ? std::exchange(bytes, {})
-                                            : openUploadBytes(upload.item, upload.offset)));
-        }
-        // The group's requests are out: the next group's small files are read while the receiver works.
-        opened = at + 1 < groups.size() ? openAhead(groups.at(at + 1)) : QList<UploadBytes>();
+        for (const AcceptedUpload &upload : group)
+            running.push_back(uploadOne(context, upload.item, upload.offset, upload.token));
         QList<UploadOutcome> outcomes;
         for (QCoro::Task<UploadOutcome> &upload : running)
             outcomes.append(co_await upload);
