@@ -29,12 +29,11 @@ QList<TransferFileMeta> itemsOf(const QStringList &paths) {
             add(info, info.fileName());
             continue;
         }
-        // Every path below starts with the folder's own: the rest of it is the name below the folder.
-        const QString folder = info.absoluteFilePath();
-        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        const QDir base = info.absoluteDir();
+        QDirIterator files(info.absoluteFilePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext()) {
-            const QFileInfo file = files.nextFileInfo();
-            add(file, info.fileName() + file.filePath().mid(folder.size()));
+            const QFileInfo file(files.next());
+            add(file, base.relativeFilePath(file.absoluteFilePath()));
         }
     }
     return items;
