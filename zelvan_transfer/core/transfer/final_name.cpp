@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#ifdef Q_OS_LINUX
+#include <cstdio>
+#include <fcntl.h>
+#endif
+
 namespace transfer {
 namespace {
 
@@ -25,6 +30,23 @@ QString registryKey(const QString &folder, const QString &relativePath) {
     return path.toCaseFolded();
 #else
     return path;
+#endif
+}
+
+bool isHeld(const QString &folder, const QString &relativePath) {
+    return heldNames().contains(registryKey(folder, relativePath));
+}
+
+// One system call that fails rather than replace anything. False sends the rename the long way, which makes
+// missing folders, finds the next free name and tells the errors apart.
+bool renameInOneCall(const QString &source, const QString &target) {
+#ifdef Q_OS_LINUX
+    return ::renameat2(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
+                       QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(target);
+    return false;
 #endif
 }
 
@@ -68,7 +90,7 @@ QString FinalName::path() const {
 
 FinalName reserveFinalName(const QString &folder, const QString &relativePath) {
     const QString chosen = resolveUniqueFileName(relativePath, [&](const QString &candidate) {
-        return isEntryTaken(folder, candidate) || heldNames().contains(registryKey(folder, candidate));
+        return isEntryTaken(folder, candidate) || isHeld(folder, candidate);
     });
     return FinalName(folder, relativePath, chosen);
 }
@@ -76,6 +98,8 @@ FinalName reserveFinalName(const QString &folder, const QString &relativePath) {
 void moveToFinalName(const QString &source, FinalName &name) {
     for (int attempt = 1;; ++attempt) {
         const QString target = name.path();
+        if (renameInOneCall(source, target))
+            return;
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile file(source);
         if (file.rename(target))
@@ -84,6 +108,14 @@ void moveToFinalName(const QString &source, FinalName &name) {
             throw FileSystemException(file);
         name = reserveFinalName(name.folder(), name.m_requested);
     }
+}
+
+FinalName moveToFreeName(const QString &source, const QString &folder, const QString &relativePath) {
+    FinalName name(folder, relativePath, resolveUniqueFileName(relativePath, [&](const QString &candidate) {
+                       return isHeld(folder, candidate);
+                   }));
+    moveToFinalName(source, name);
+    return name;
 }
 
 } // namespace transfer

@@ -30,6 +30,13 @@ private:
     QString m_requested;
     QString m_relativePath;
     friend void moveToFinalName(const QString &source, FinalName &name);
+
+    // Reserves and moves in one: renames `source` to `relativePath` below `folder`, or to its next unique
+    // form, and holds the name it took. Whether a name is taken on disk is learnt from the rename that never
+    // replaces rather than asked before it. Throws as the two above do.
+    FinalName moveToFreeName(const QString &source, const QString &folder, const QString &relativePath);
+    friend FinalName moveToFreeName(const QString &source, const QString &folder,
+                                    const QString &relativePath);
 };
 
 // Holds `relativePath` (a result of sanitizeRelativePath) below `folder`, or its next unique form when that
@@ -40,5 +47,10 @@ FinalName reserveFinalName(const QString &folder, const QString &relativePath);
 // taken on disk in the meantime, the file takes the next free name and `name` follows it. Throws
 // FileSystemException when the rename fails otherwise.
 void moveToFinalName(const QString &source, FinalName &name);
+
+// Reserves and moves in one: renames `source` to `relativePath` below `folder`, or to its next unique form,
+// and holds the name it took. Whether a name is taken on disk is learnt from the rename that never replaces
+// rather than asked before it. Throws as the two above do.
+FinalName moveToFreeName(const QString &source, const QString &folder, const QString &relativePath);
 
 } // namespace transfer

@@ -149,9 +149,10 @@ void PartFileReceiver::verify(const QString &digest) {
 
 void PartFileReceiver::place() {
     try {
-        if (!m_name)
-            m_name = reserveFinalName(m_target.saveDir, m_target.fileName);
-        moveToFinalName(m_target.partPath, *m_name);
+        if (m_name)
+            moveToFinalName(m_target.partPath, *m_name);
+        else
+            m_name = moveToFreeName(m_target.partPath, m_target.saveDir, m_target.fileName);
     } catch (const std::exception &error) {
         return fail(Outcome::fileError, QString::fromUtf8(error.what()));
     }
