@@ -24,8 +24,9 @@ QSet<QString> &heldNames() {
     return names;
 }
 
-QString registryKey(const QString &folder, const QString &relativePath) {
-    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(relativePath));
+// `absoluteFolder` is taken once per reservation: a relative folder costs a look at the working directory.
+QString registryKey(const QString &absoluteFolder, const QString &relativePath) {
+    const QString path = QDir::cleanPath(absoluteFolder + u'/' + relativePath);
 #ifdef Q_OS_WIN
     return path.toCaseFolded();
 #else
@@ -33,8 +34,8 @@ QString registryKey(const QString &folder, const QString &relativePath) {
 #endif
 }
 
-bool isHeld(const QString &folder, const QString &relativePath) {
-    return heldNames().contains(registryKey(folder, relativePath));
+bool isHeld(const QString &absoluteFolder, const QString &relativePath) {
+    return heldNames().contains(registryKey(absoluteFolder, relativePath));
 }
 
 // One system call that fails rather than replace anything. False sends the rename the long way, which makes
@@ -52,17 +53,19 @@ bool renameInOneCall(const QString &source, const QString &target) {
 
 } // namespace
 
-FinalName::FinalName(QString folder, QString requested, QString relativePath)
+FinalName::FinalName(QString folder, QString requested, QString relativePath, QString key)
     : m_folder(std::move(folder))
     , m_requested(std::move(requested))
-    , m_relativePath(std::move(relativePath)) {
-    heldNames().insert(registryKey(m_folder, m_relativePath));
+    , m_relativePath(std::move(relativePath))
+    , m_key(std::move(key)) {
+    heldNames().insert(m_key);
 }
 
 FinalName::FinalName(FinalName &&other) noexcept
     : m_folder(std::move(other.m_folder))
     , m_requested(std::move(other.m_requested))
-    , m_relativePath(std::exchange(other.m_relativePath, QString())) {}
+    , m_relativePath(std::exchange(other.m_relativePath, QString()))
+    , m_key(std::move(other.m_key)) {}
 
 FinalName &FinalName::operator=(FinalName &&other) noexcept {
     if (this != &other) {
@@ -70,6 +73,7 @@ FinalName &FinalName::operator=(FinalName &&other) noexcept {
         m_folder = std::move(other.m_folder);
         m_requested = std::move(other.m_requested);
         m_relativePath = std::exchange(other.m_relativePath, QString());
+        m_key = std::move(other.m_key);
     }
     return *this;
 }
@@ -80,7 +84,7 @@ FinalName::~FinalName() {
 
 void FinalName::release() {
     if (!m_relativePath.isEmpty())
-        heldNames().remove(registryKey(m_folder, m_relativePath));
+        heldNames().remove(m_key);
     m_relativePath.clear();
 }
 
@@ -89,10 +93,11 @@ QString FinalName::path() const {
 }
 
 FinalName reserveFinalName(const QString &folder, const QString &relativePath) {
+    const QString absolute = QDir(folder).absolutePath();
     const QString chosen = resolveUniqueFileName(relativePath, [&](const QString &candidate) {
-        return isEntryTaken(folder, candidate) || isHeld(folder, candidate);
+        return isEntryTaken(folder, candidate) || isHeld(absolute, candidate);
     });
-    return FinalName(folder, relativePath, chosen);
+    return FinalName(folder, relativePath, chosen, registryKey(absolute, chosen));
 }
 
 void moveToFinalName(const QString &source, FinalName &name) {
@@ -111,9 +116,10 @@ void moveToFinalName(const QString &source, FinalName &name) {
 }
 
 FinalName moveToFreeName(const QString &source, const QString &folder, const QString &relativePath) {
-    FinalName name(folder, relativePath, resolveUniqueFileName(relativePath, [&](const QString &candidate) {
-                       return isHeld(folder, candidate);
-                   }));
+    const QString absolute = QDir(folder).absolutePath();
+    const QString chosen = resolveUniqueFileName(
+        relativePath, [&](const QString &candidate) { return isHeld(absolute, candidate); });
+    FinalName name(folder, relativePath, chosen, registryKey(absolute, chosen));
     moveToFinalName(source, name);
     return name;
 }

@@ -23,12 +23,13 @@ public:
 
 private:
     friend FinalName reserveFinalName(const QString &folder, const QString &relativePath);
-    FinalName(QString folder, QString requested, QString relativePath);
+    FinalName(QString folder, QString requested, QString relativePath, QString key);
     void release();
 
     QString m_folder;
     QString m_requested;
     QString m_relativePath;
+    QString m_key; // in the registry while held
     friend void moveToFinalName(const QString &source, FinalName &name);
 
     // Reserves and moves in one: renames `source` to `relativePath` below `folder`, or to its next unique
