@@ -135,7 +135,8 @@ void PartFileReceiver::endBody(bool complete) {
     m_closing = true;
     m_writer->finish([this, complete](std::optional<QString> error) {
         const QString digest = m_writer->sha256Hex();
-        std::exchange(m_writer, nullptr)->deleteLater();
+        // The writer calls this last, from a task of the loop rather than from its own event.
+        delete std::exchange(m_writer, nullptr);
         if (m_ended)
             return;
         if (error)
@@ -181,7 +182,7 @@ void PartFileReceiver::fail(Outcome outcome, const QString &error) {
     // The part file is closed before the owner decides about it.
     m_closing = true;
     m_writer->abort([this, outcome, error](std::optional<QString>) {
-        std::exchange(m_writer, nullptr)->deleteLater();
+        delete std::exchange(m_writer, nullptr);
         report({outcome, error});
     });
 }
