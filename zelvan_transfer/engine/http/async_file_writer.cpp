@@ -98,12 +98,8 @@ void AsyncFileWriter::write(QByteArrayView bytes, const QByteArray &block) {
         sealCopies();
         m_batch.append({block, bytes});
     } else {
-        // Room for a whole batch only once the file is larger than one written on the loop.
-        const qsizetype room = m_handedOver || m_batchBytes + bytes.size() > kFinishInlineUpTo
-                                   ? kBatch
-                                   : qsizetype(kFinishInlineUpTo);
-        if (m_copies.capacity() < room)
-            m_copies.reserve(room);
+        if (m_copies.capacity() < kBatch)
+            m_copies.reserve(kBatch);
         m_copies.append(bytes);
     }
     m_batchBytes += bytes.size();
