@@ -31,11 +31,6 @@ private:
     QString m_relativePath;
     QString m_key; // in the registry while held
     friend void moveToFinalName(const QString &source, FinalName &name);
-
-    // Reserves and moves in one: renames `source` to `relativePath` below `folder`, or to its next unique
-    // form, and holds the name it took. Whether a name is taken on disk is learnt from the rename that never
-    // replaces rather than asked before it. Throws as the two above do.
-    FinalName moveToFreeName(const QString &source, const QString &folder, const QString &relativePath);
     friend FinalName moveToFreeName(const QString &source, const QString &folder,
                                     const QString &relativePath);
 };
