@@ -23,13 +23,16 @@ public:
 
 private:
     friend FinalName reserveFinalName(const QString &folder, const QString &relativePath);
-    FinalName(QString folder, QString requested, QString relativePath);
+    FinalName(QString folder, QString requested, QString relativePath, QString key);
     void release();
 
     QString m_folder;
     QString m_requested;
     QString m_relativePath;
+    QString m_key; // in the registry while held
     friend void moveToFinalName(const QString &source, FinalName &name);
+    friend FinalName moveToFreeName(const QString &source, const QString &folder,
+                                    const QString &relativePath);
 };
 
 // Holds `relativePath` (a result of sanitizeRelativePath) below `folder`, or its next unique form when that
@@ -40,5 +43,10 @@ FinalName reserveFinalName(const QString &folder, const QString &relativePath);
 // taken on disk in the meantime, the file takes the next free name and `name` follows it. Throws
 // FileSystemException when the rename fails otherwise.
 void moveToFinalName(const QString &source, FinalName &name);
+
+// Reserves and moves in one: renames `source` to `relativePath` below `folder`, or to its next unique form,
+// and holds the name it took. Whether a name is taken on disk is learnt from the rename that never replaces
+// rather than asked before it. Throws as the two above do.
+FinalName moveToFreeName(const QString &source, const QString &folder, const QString &relativePath);
 
 } // namespace transfer

@@ -47,7 +47,7 @@ AsyncFileWriter::AsyncFileWriter(const QString &path, Mode mode, Hashing hashing
                                  m_state->file.errorString().toStdString());
     // A resumed file's digest covers the bytes it held already: they are read and hashed first, on the
     // hashing thread, while the new ones are being written behind them. Such a file goes through the threads.
-    if (const qint64 held = m_state->file.size(); m_state->hash && held > 0) {
+    if (const qint64 held = m_state->hash && mode == Mode::Append ? m_state->file.size() : 0; held > 0) {
         handOver();
         WorkLane::hashing().post([state = m_state, path, held] {
             try {

@@ -286,7 +286,10 @@ void HttpServerConnection::respond(HttpResponse response) {
     Cycle &cycle = *m_cycle;
     if (m_link != Link::open || cycle.writing != Writing::pending)
         return;
-    if (cycle.reading != Reading::done) {
+    // A request read to its end is answered at once rather than on a later turn of the loop, so the peer goes
+    // on while this side does what follows its answer.
+    const bool flushNow = cycle.reading == Reading::done;
+    if (!flushNow) {
         cycle.reading = Reading::discarding;
         schedulePump();
     }
@@ -309,6 +312,9 @@ void HttpServerConnection::respond(HttpResponse response) {
             m_socket->write(response.body);
     }
     cycle.writing = Writing::writing;
+    // The flush may finish the answer, and start the next cycle, before writeMore.
+    if (flushNow)
+        m_socket->flush();
     writeMore();
 }
 

@@ -113,9 +113,19 @@ void PartFileReceiver::onPiece(const BodyPiece &piece) {
     m_speed.addBytes(piece.size());
     if (m_writer->isFull())
         m_exchange->pauseBody();
-    if (!m_sinceProgress.isValid() || m_sinceProgress.elapsed() >= kProgressIntervalMs) {
-        m_sinceProgress.start();
-        Q_EMIT progressed(transferred(), m_speed.bytesPerSecond());
+    if (!m_progressDue && (!m_sinceProgress.isValid() || m_sinceProgress.elapsed() >= kProgressIntervalMs)) {
+        // Told on the next turn of the loop, and only when the body goes on: a small file that came whole
+        // goes straight to its end.
+        m_progressDue = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!std::exchange(m_progressDue, false) || m_closing || m_ended)
+                    return;
+                m_sinceProgress.start();
+                Q_EMIT progressed(transferred(), m_speed.bytesPerSecond());
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -125,7 +135,8 @@ void PartFileReceiver::endBody(bool complete) {
     m_closing = true;
     m_writer->finish([this, complete](std::optional<QString> error) {
         const QString digest = m_writer->sha256Hex();
-        std::exchange(m_writer, nullptr)->deleteLater();
+        // The writer calls this last, from a task of the loop rather than from its own event.
+        delete std::exchange(m_writer, nullptr);
         if (m_ended)
             return;
         if (error)
@@ -149,9 +160,10 @@ void PartFileReceiver::verify(const QString &digest) {
 
 void PartFileReceiver::place() {
     try {
-        if (!m_name)
-            m_name = reserveFinalName(m_target.saveDir, m_target.fileName);
-        moveToFinalName(m_target.partPath, *m_name);
+        if (m_name)
+            moveToFinalName(m_target.partPath, *m_name);
+        else
+            m_name = moveToFreeName(m_target.partPath, m_target.saveDir, m_target.fileName);
     } catch (const std::exception &error) {
         return fail(Outcome::fileError, QString::fromUtf8(error.what()));
     }
@@ -170,7 +182,7 @@ void PartFileReceiver::fail(Outcome outcome, const QString &error) {
     // The part file is closed before the owner decides about it.
     m_closing = true;
     m_writer->abort([this, outcome, error](std::optional<QString>) {
-        std::exchange(m_writer, nullptr)->deleteLater();
+        delete std::exchange(m_writer, nullptr);
         report({outcome, error});
     });
 }

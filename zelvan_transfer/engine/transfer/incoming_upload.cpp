@@ -75,12 +75,13 @@ void IncomingUpload::start() {
 void IncomingUpload::settle(const PartFileReceiver::Result &result) {
     if (result.outcome != Outcome::placed)
         return settleFailure(result);
+    // The sender hears first, so that the session's bookkeeping here overlaps its next upload.
+    finish(HttpStatus::ok);
     if (auto *incoming = m_server->findSession(m_target.sessionId))
         incoming->partPaths.remove(m_target.item.id());
     m_server->updateFileProgress(m_target.sessionId, m_target.item.id(), FileTransferState::completed,
                                  result.size, {.savedPath = result.path}, m_receiver->bytesPerSecond());
     m_server->completeSessionIfDone(m_target.sessionId);
-    finish(HttpStatus::ok);
 }
 
 void IncomingUpload::settleFailure(const PartFileReceiver::Result &result) {
