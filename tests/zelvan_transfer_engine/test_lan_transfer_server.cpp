@@ -604,6 +604,24 @@ private Q_SLOTS:
         QCOMPARE(test_files::read(saved), content);
     }
 
+    void anItemIsSeenTransferringBeforeItCompletes() {
+        // Even a body that arrives whole in one read shows its first chunk before the completion.
+        const QByteArray content = bytes(16 * 1024);
+        const auto session =
+            accepted(prepare({fileEntry(u"f"_qs, u"small.bin"_qs, content.size(), content)}));
+        QVERIFY(session);
+        QCOMPARE(upload(*session, u"f"_qs, content)->status(), 200);
+        QList<FileTransferState> states;
+        for (const TransferSession &snapshot : m_snapshots) {
+            const FileTransferState state = snapshot.progressByFile().find(u"f"_qs)->state();
+            if (states.isEmpty() || states.last() != state)
+                states << state;
+        }
+        QCOMPARE(states,
+                 (QList<FileTransferState>{FileTransferState::pending, FileTransferState::transferring,
+                                           FileTransferState::completed}));
+    }
+
     void hashMismatchLeavesNoPart() {
         const QByteArray content = bytes(5000);
         const auto session =

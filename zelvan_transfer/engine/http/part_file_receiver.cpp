@@ -113,19 +113,9 @@ void PartFileReceiver::onPiece(const BodyPiece &piece) {
     m_speed.addBytes(piece.size());
     if (m_writer->isFull())
         m_exchange->pauseBody();
-    if (!m_progressDue && (!m_sinceProgress.isValid() || m_sinceProgress.elapsed() >= kProgressIntervalMs)) {
-        // Told on the next turn of the loop, and only when the body goes on: a small file that came whole
-        // goes straight to its end.
-        m_progressDue = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!std::exchange(m_progressDue, false) || m_closing || m_ended)
-                    return;
-                m_sinceProgress.start();
-                Q_EMIT progressed(transferred(), m_speed.bytesPerSecond());
-            },
-            Qt::QueuedConnection);
+    if (!m_sinceProgress.isValid() || m_sinceProgress.elapsed() >= kProgressIntervalMs) {
+        m_sinceProgress.start();
+        Q_EMIT progressed(transferred(), m_speed.bytesPerSecond());
     }
 }
 

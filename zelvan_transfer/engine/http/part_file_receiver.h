@@ -99,7 +99,6 @@ private:
     SpeedMeter m_speed;
     QElapsedTimer m_sinceProgress;
     qint64 m_received = 0;
-    bool m_progressDue = false; // a progress report is on its way to the loop
     bool m_closing = false;
     bool m_ended = false;
     bool m_placed = false;
