@@ -1,26 +1,12 @@
 #include "zelvan_transfer/core/transfer/cancel_token.h"
 
 #include "zelvan_transfer/core/core_log.h"
+#include "zelvan_transfer/core/exception_text.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace transfer {
-
-namespace {
-
-// The caller hears of the first failing listener only; the others are told here.
-void logFurtherFailure(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        qCDebug(lcTransferCore) << "a further cancel listener failed:" << error.what();
-    } catch (...) {
-        qCDebug(lcTransferCore) << "a further cancel listener failed";
-    }
-}
-
-} // namespace
 
 CancelToken::ListenerId CancelToken::addListener(Listener listener) {
     const ListenerId id = m_nextId++;
@@ -49,8 +35,9 @@ void CancelToken::cancel() {
         try {
             entry.listener();
         } catch (...) {
+            // The caller hears of the first failing listener only; the others are told here.
             if (firstFailure)
-                logFurtherFailure(std::current_exception());
+                qCDebug(lcTransferCore) << "a further cancel listener failed:" << currentExceptionText();
             else
                 firstFailure = std::current_exception();
         }

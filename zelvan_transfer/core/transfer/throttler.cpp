@@ -1,6 +1,7 @@
 #include "zelvan_transfer/core/transfer/throttler.h"
 
 #include "zelvan_transfer/core/core_log.h"
+#include "zelvan_transfer/core/exception_text.h"
 
 #include <QTimer>
 #include <exception>
@@ -17,10 +18,8 @@ TimerThrottleHandle::TimerThrottleHandle(std::chrono::milliseconds delay, std::f
         const std::function<void()> run = callback;
         try {
             run();
-        } catch (const std::exception &error) {
-            qCWarning(lcTransferCore, "Throttled emission failed: %s", error.what());
         } catch (...) {
-            qCWarning(lcTransferCore, "Throttled emission failed");
+            qCWarning(lcTransferCore, "Throttled emission failed: %s", qPrintable(currentExceptionText()));
         }
     });
     m_timer->start(delay);

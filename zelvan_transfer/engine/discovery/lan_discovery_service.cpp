@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 
+#include "zelvan_transfer/core/exception_text.h"
 #include "zelvan_transfer/core/network/lan_addresses.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/engine/discovery/discovery_log.h"
@@ -82,10 +83,8 @@ QCoro::Task<void> postRegister(PeerDevice peer, PeerDevice self) {
                                   nullptr};
         QCoro::Task<HttpClientResponse> answer = sendRequest(client, std::move(request));
         co_await answer;
-    } catch (const std::exception &error) {
-        qCDebug(lcDiscovery) << "registering with" << peer.ip() << "failed:" << error.what();
     } catch (...) {
-        qCDebug(lcDiscovery) << "registering with" << peer.ip() << "failed";
+        qCDebug(lcDiscovery) << "registering with" << peer.ip() << "failed:" << currentExceptionText();
     }
 }
 
@@ -168,12 +167,10 @@ void LanDiscoveryService::readDatagrams() {
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         try {
             handleDatagram(datagram);
-        } catch (const std::exception &error) {
+        } catch (...) {
             // A datagram that breaks its handler is dropped like a malformed one.
             qCDebug(lcDiscovery) << "dropped a datagram from" << datagram.senderAddress() << ":"
-                                 << error.what();
-        } catch (...) {
-            qCDebug(lcDiscovery) << "dropped a datagram from" << datagram.senderAddress();
+                                 << currentExceptionText();
         }
     }
 }

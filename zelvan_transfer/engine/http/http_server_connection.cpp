@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/http/http_server_connection.h"
 
+#include "zelvan_transfer/core/exception_text.h"
 #include "zelvan_transfer/engine/http/http_log.h"
 #include "zelvan_transfer/engine/http/socket_flow.h"
 
@@ -17,16 +18,6 @@ constexpr qint64 kSocketReadBuffer = 1024 * 1024;
 // every later call until the trailer ends, and asserts that it has five bytes then ("0\r\n\r\n" is the
 // shortest end of a chunked body): after a call that asked for more, the next one waits for that many.
 constexpr qsizetype kShortestChunkTail = 5;
-
-QString currentExceptionText() {
-    try {
-        throw;
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return u"an exception of unknown type"_qs;
-    }
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/http/work_lanes.h"
 
+#include "zelvan_transfer/core/exception_text.h"
 #include "zelvan_transfer/engine/http/http_log.h"
 
 #include <QAbstractEventDispatcher>
@@ -23,10 +24,8 @@ std::atomic<bool> g_stopping = false;
 void runCaught(const std::function<void()> &task, const char *where) {
     try {
         task();
-    } catch (const std::exception &error) {
-        qCDebug(lcHttp) << "a task on" << where << "failed:" << error.what();
     } catch (...) {
-        qCDebug(lcHttp) << "a task on" << where << "failed with an unknown error";
+        qCDebug(lcHttp) << "a task on" << where << "failed:" << currentExceptionText();
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
+#include "zelvan_transfer/core/exception_text.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/http_client_task.h"
@@ -29,10 +30,8 @@ QCoro::Task<void> postCancel(PeerEndpoint endpoint, QString sessionId) {
             "POST", "/api/localsend/v2/cancel?" + queryPair("sessionId", sessionId), {}, {}, nullptr};
         QCoro::Task<HttpClientResponse> answered = sendRequest(client, std::move(request));
         co_await answered;
-    } catch (const std::exception &error) {
-        qCDebug(lcPeerTransfer) << "the receiver did not take the cancel:" << error.what();
     } catch (...) {
-        qCDebug(lcPeerTransfer) << "the receiver did not take the cancel: unknown error";
+        qCDebug(lcPeerTransfer) << "the receiver did not take the cancel:" << currentExceptionText();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/transfer/lan_transfer_server.h"
 
+#include "zelvan_transfer/core/exception_text.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/security/sha256.h"
@@ -56,10 +57,8 @@ void notify(const Callback &callback, const Args &...args) {
         return;
     try {
         callback(args...);
-    } catch (const std::exception &error) {
-        qCDebug(lcPeerTransfer) << "a callback of the application failed:" << error.what();
     } catch (...) {
-        qCDebug(lcPeerTransfer) << "a callback of the application failed";
+        qCDebug(lcPeerTransfer) << "a callback of the application failed:" << currentExceptionText();
     }
 }
 
@@ -214,12 +213,8 @@ void LanTransferServer::decide(HttpExchange *exchange, const PeerDevice &sender,
         // Settled from a timer or a continuation: nothing may escape to the event loop.
         try {
             self->answerDecision(guard, sender, items, *accepted);
-        } catch (const std::exception &error) {
-            qCDebug(lcPeerTransfer) << "answering an offer failed:" << error.what();
-            if (guard)
-                guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
         } catch (...) {
-            qCDebug(lcPeerTransfer) << "answering an offer failed";
+            qCDebug(lcPeerTransfer) << "answering an offer failed:" << currentExceptionText();
             if (guard)
                 guard->respond(HttpResponse::empty(HttpStatus::internalServerError));
         }
@@ -238,11 +233,8 @@ void LanTransferServer::decide(HttpExchange *exchange, const PeerDevice &sender,
                       qCDebug(lcPeerTransfer) << "deciding on an offer failed:" << error.what();
                       settle(std::nullopt);
                   });
-    } catch (const std::exception &error) {
-        qCDebug(lcPeerTransfer) << "deciding on an offer failed:" << error.what();
-        settle(std::nullopt);
     } catch (...) {
-        qCDebug(lcPeerTransfer) << "deciding on an offer failed";
+        qCDebug(lcPeerTransfer) << "deciding on an offer failed:" << currentExceptionText();
         settle(std::nullopt);
     }
 }

@@ -1,5 +1,6 @@
 #include "zelvan_transfer/engine/web_drop/web_drop_server.h"
 
+#include "zelvan_transfer/core/exception_text.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
@@ -61,11 +62,8 @@ void answerOrFail(PartFileReceiver *receiver, const QPointer<HttpExchange> &exch
         const nlohmann::ordered_json body = answer();
         if (exchange)
             exchange->respond(HttpResponse::json(HttpStatus::ok, body));
-    } catch (const std::exception &error) {
-        qCDebug(lcWebDrop) << "answering a stored upload failed:" << error.what();
-        fail(exchange, HttpStatus::internalServerError);
     } catch (...) {
-        qCDebug(lcWebDrop) << "answering a stored upload failed";
+        qCDebug(lcWebDrop) << "answering a stored upload failed:" << currentExceptionText();
         fail(exchange, HttpStatus::internalServerError);
     }
 }
