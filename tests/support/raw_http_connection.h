@@ -76,6 +76,9 @@ public:
     const QByteArray &received() const { return m_received; }
     bool isClosed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
     void abort() { m_socket.abort(); }
+    // Closes this side once what was written has left: over TLS the request, the closing alert and the
+    // end of the stream then reach the server together.
+    void hangUp() { m_socket.disconnectFromHost(); }
 
     // Waits until the server has answered and closed; no answer when it does not close.
     HttpReply finish() {

@@ -225,6 +225,29 @@ private Q_SLOTS:
         QCOMPARE(m_aborted, aborted);
     }
 
+    // The answer goes out while the request's bytes are still being taken from the socket, and the peer's
+    // hang-up can come in the same read.
+    void peersHangingUpRightAfterTheirRequestLeaveTheServerRunning_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("refused") << QByteArray("NOT HTTP AT ALL\r\n\r\n");
+        QTest::newRow("answered") << QByteArray("GET /echo-query?x=1 HTTP/1.1\r\nHost: a\r\n\r\n");
+        QTest::newRow("answered, then closing")
+            << QByteArray("GET /echo-query?x=1 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    }
+    void peersHangingUpRightAfterTheirRequestLeaveTheServerRunning() {
+        QFETCH(QByteArray, request);
+        startServer(tls_fixtures::serving(u"server"_qs));
+        for (int round = 0; round < 30; ++round) {
+            RawHttpConnection peer(m_server->port(), true);
+            peer.write(request);
+            peer.hangUp();
+            QTRY_VERIFY(peer.isClosed());
+        }
+        RawHttpConnection peer(m_server->port(), true);
+        peer.write("GET /echo-query?x=2 HTTP/1.1\r\nHost: a\r\n\r\n");
+        QTRY_VERIFY(peer.received().contains(R"({"x":"2"})"));
+    }
+
     void headerIsMeasuredAcrossReads_data() {
         QTest::addColumn<bool>("tls");
         // Where each write after the request line ends: -1 sends everything at once, otherwise this many

@@ -24,20 +24,6 @@ HttpClientResponse responseOf(const http::response<http::string_body> &message) 
     response.body = QByteArray(message.body().data(), qsizetype(message.body().size()));
     return response;
 }
-// Drops a connection that is no longer wanted. A QSslSocket of Qt 6.4 still runs the flush it queued for
-// earlier writes after abort() freed its TLS state, and crashes there; aborting on a later turn of the
-// loop lets that flush run first.
-void discard(QTcpSocket *socket) {
-    socket->disconnect();
-    QMetaObject::invokeMethod(
-        socket,
-        [socket] {
-            socket->abort();
-            socket->deleteLater();
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace
 
 struct HttpClient::Exchange {
@@ -110,7 +96,7 @@ void HttpClient::abort() {
 
 void HttpClient::openConnection() {
     if (m_socket)
-        discard(m_socket);
+        socket_flow::dropLater(m_socket);
     m_ready = false;
     QTcpSocket *socket = nullptr;
     if (m_options.tls) {
@@ -272,7 +258,7 @@ void HttpClient::complete(std::optional<HttpClientResponse> response, std::excep
                           bool reusable) {
     m_timer.stop();
     if (!reusable && m_socket) {
-        discard(m_socket);
+        socket_flow::dropLater(m_socket);
         m_socket = nullptr;
         m_ready = false;
     }

@@ -425,7 +425,7 @@ void HttpServerConnection::fail(const QString &why) {
     armDeadline();
     if (HttpExchange *exchange = m_cycle->exchange.get(); exchange && !exchange->m_responded)
         Q_EMIT exchange->aborted(HttpExchange::Abort::connectionLost);
-    m_socket->abort();
+    socket_flow::dropLater(m_socket);
     deleteLater();
 }
 

@@ -4,6 +4,7 @@
 
 #include "zelvan_transfer/engine/http/http_message.h"
 
+#include <QMetaObject>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <functional>
@@ -50,6 +51,20 @@ inline void fillFrom(QTcpSocket *socket, std::shared_ptr<HttpBodySource> &source
         else
             socket->write(bytes);
     }
+}
+
+// Drops a socket that is no longer wanted. Its signals can come from deep inside a flush or a read of
+// Qt 6.4's TLS code, which goes on using its TLS state after they return, and a flush it queued for earlier
+// writes still runs later; abort() frees that state, so it runs on a later turn of the loop.
+inline void dropLater(QTcpSocket *socket) {
+    socket->disconnect();
+    QMetaObject::invokeMethod(
+        socket,
+        [socket] {
+            socket->abort();
+            socket->deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace transfer::socket_flow
