@@ -7,6 +7,8 @@
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/http_server.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +40,27 @@ private:
 QByteArray pattern(qint64 size) {
     return PatternSource(size).read(size);
 }
+
+// A peer on 127.0.0.1 that answers every request with the same bytes, all in one write.
+class CannedAnswerServer {
+public:
+    explicit CannedAnswerServer(QByteArray answer)
+        : m_answer(std::move(answer)) {
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket] {
+                if (socket->readAll().contains("\r\n\r\n"))
+                    socket->write(m_answer);
+            });
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+};
 
 } // namespace
 
@@ -465,6 +488,33 @@ private Q_SLOTS:
         QVERIFY(outcome->done);
         QVERIFY(outcome->failedWith<HttpClientAborted>());
         QTRY_VERIFY(m_held.isNull());
+    }
+
+    // The limit holds however the answer's bytes arrive: a length declared beyond it must not make the client
+    // set aside that much memory first.
+    void clientRefusesAnAnswerOverItsLimit_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("within the limit")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 1024\r\n\r\n" + pattern(1024) << true;
+        QTest::newRow("declared far beyond it, body following the header")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000000\r\n\r\nfirst bytes") << false;
+        QTest::newRow("declared one byte beyond it")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 1025\r\n\r\n" + pattern(1025) << false;
+        QTest::newRow("chunks beyond it") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" +
+                                                 pattern(1024) + "\r\n1\r\nx\r\n0\r\n\r\n"
+                                          << false;
+    }
+    void clientRefusesAnAnswerOverItsLimit() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, accepted);
+        const CannedAnswerServer peer(answer);
+        HttpClient client(u"127.0.0.1"_qs, peer.port(), {.maxResponseBody = 1024});
+        const auto outcome = fetch(client, request("GET", "/"));
+        if (accepted)
+            QCOMPARE(outcome->status(), 200);
+        else
+            QVERIFY(outcome->failedWith<HttpProtocolError>());
     }
 
     void clientPassesOnTheBodySourceFailure_data() {

@@ -84,7 +84,9 @@ void HttpClient::resetParser() {
     parser.emplace();
     parser->header_limit(kHeaderLimit);
     parser->body_limit(std::uint64_t(m_options.maxResponseBody));
-    parser->eager(true);
+    // The header is parsed on its own: Beast 1.74, parsing eagerly on past a header, skips the header's
+    // check of the declared length against the limit and sets aside that much memory for the body.
+    parser->eager(false);
 }
 
 void HttpClient::abort() {
