@@ -3,6 +3,7 @@
 #include "zelvan_transfer/core/security/sha256.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/engine/http/beast_glue.h"
+#include "zelvan_transfer/engine/http/http_answer_reader.h"
 #include "zelvan_transfer/engine/http/http_log.h"
 #include "zelvan_transfer/engine/http/socket_flow.h"
 
@@ -14,23 +15,15 @@ namespace transfer {
 
 namespace http = beast_glue::http;
 
-namespace {
-constexpr std::uint32_t kHeaderLimit = 64 * 1024;
-
-HttpClientResponse responseOf(const http::response<http::string_body> &message) {
-    HttpClientResponse response;
-    response.status = int(message.result_int());
-    response.headers = beast_glue::headersOf(message.base());
-    response.body = QByteArray(message.body().data(), qsizetype(message.body().size()));
-    return response;
-}
-} // namespace
-
 struct HttpClient::Exchange {
+    Exchange(HttpClientRequest sent, Done whenDone, qint64 maxAnswerBody)
+        : request(std::move(sent))
+        , done(std::move(whenDone))
+        , answer(maxAnswerBody) {}
+
     HttpClientRequest request;
     Done done;
-    std::optional<http::response_parser<http::string_body>> parser;
-    QByteArray input;
+    HttpAnswerReader answer;
     QByteArray head; // the header, held until the body source has its first bytes
     bool sending = false;
     bool bodySent = false;
@@ -61,10 +54,7 @@ HttpClient::~HttpClient() {
 void HttpClient::send(HttpClientRequest request, Done done) {
     if (m_exchange)
         throw std::logic_error("the HTTP client already has a request under way");
-    m_exchange = std::make_unique<Exchange>();
-    m_exchange->request = std::move(request);
-    m_exchange->done = std::move(done);
-    resetParser();
+    m_exchange = std::make_unique<Exchange>(std::move(request), std::move(done), m_options.maxResponseBody);
     if (!m_socket || !m_ready) {
         openConnection();
         return;
@@ -77,16 +67,6 @@ void HttpClient::send(HttpClientRequest request, Done done) {
     if (m_socket)
         m_socket->flush();
     m_inSend = false;
-}
-
-void HttpClient::resetParser() {
-    auto &parser = m_exchange->parser;
-    parser.emplace();
-    parser->header_limit(kHeaderLimit);
-    parser->body_limit(std::uint64_t(m_options.maxResponseBody));
-    // The header is parsed on its own: Beast 1.74, parsing eagerly on past a header, skips the header's
-    // check of the declared length against the limit and sets aside that much memory for the body.
-    parser->eager(false);
 }
 
 void HttpClient::abort() {
@@ -201,30 +181,16 @@ void HttpClient::readAnswer() {
         complete(std::nullopt, nullptr, false);
         return;
     }
-    Exchange &exchange = *m_exchange;
-    exchange.input.append(m_socket->readAll());
-    while (!exchange.input.isEmpty()) {
-        boost::beast::error_code ec;
-        const std::size_t used = exchange.parser->put(
-            boost::asio::buffer(exchange.input.constData(), std::size_t(exchange.input.size())), ec);
-        exchange.input.remove(0, qsizetype(used));
-        if (ec == http::error::need_more)
-            return;
-        if (ec) {
-            fail(std::make_exception_ptr(HttpProtocolError("HttpProtocolError: " + ec.message())));
-            return;
-        }
-        if (!exchange.parser->is_done())
-            continue;
-        auto &message = exchange.parser->get();
-        if (message.result_int() / 100 == 1) {
-            // An interim answer; the real one follows.
-            resetParser();
-            continue;
-        }
-        const bool reusable = exchange.bodySent && message.keep_alive() && exchange.input.isEmpty();
-        complete(responseOf(message), nullptr, reusable);
+    bool answered = false;
+    try {
+        answered = m_exchange->answer.read(m_socket->readAll());
+    } catch (const HttpProtocolError &) {
+        fail(std::current_exception());
         return;
+    }
+    if (answered) {
+        const HttpAnswerReader &answer = m_exchange->answer;
+        complete(answer.response(), nullptr, m_exchange->bodySent && answer.leavesConnectionReusable());
     }
 }
 
@@ -235,17 +201,13 @@ void HttpClient::onSocketError() {
         complete(std::nullopt, nullptr, false);
         return;
     }
-    auto &parser = *m_exchange->parser;
-    if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState && parser.is_header_done() &&
-        parser.need_eof()) {
+    if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState) {
         // An answer without a length ends with the connection.
         readAnswer();
         if (!m_exchange)
-            return; // the last bytes broke the answer, which ended the request and dropped the socket
-        boost::beast::error_code ec;
-        parser.put_eof(ec);
-        if (!ec && parser.is_done()) {
-            complete(responseOf(parser.get()), nullptr, false);
+            return; // the last bytes completed the answer or broke it
+        if (m_exchange->answer.readEnd()) {
+            complete(m_exchange->answer.response(), nullptr, false);
             return;
         }
     }

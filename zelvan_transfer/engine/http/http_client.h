@@ -86,7 +86,6 @@ public:
 
 private:
     struct Exchange;
-    void resetParser();
     void openConnection();
     void onConnected();
     void writeRequest();
