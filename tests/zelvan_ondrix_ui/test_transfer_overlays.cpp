@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QTest>
+#include <QTextLayout>
 #include <list>
 
 using namespace coordinator_device;
@@ -187,6 +188,43 @@ private Q_SLOTS:
                  sender.coordinator->selfDevice()->fingerprint().left(16));
         QTest::qWait(400);
         scene.screenshot(u"incoming-sheet-eight-files"_qs);
+        receiver.coordinator->respondToIncoming(receiver.coordinator->pendingIncoming()->id, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
+    }
+
+    // A right-to-left override in a sender's file name turns around its own letters, never the size beside
+    // it.
+    void aFileNameThatTurnsTextAroundLeavesTheSizeInReadingOrder() {
+        Device sender;
+        Device receiver;
+        sender.start();
+        receiver.start();
+        const QString path = sender.home() + u"/invoice"_qs + QChar(0x202E) + u"fdp.exe"_qs;
+        test_files::write(path, "0123456789");
+        waitForTask(sender.coordinator->addFilesFromPaths({path}));
+        const auto sending = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.coordinator->pendingRequests().size(), 1, 10000);
+
+        UiScene scene;
+        QVERIFY(scene.loadScene(page));
+        scene.call("openSheet", {QVariant::fromValue(receiver.coordinator.get()),
+                                 receiver.coordinator->pendingIncoming()->id});
+        QTRY_VERIFY(scene.find(u"incomingAccept"_qs) && scene.find(u"incomingAccept"_qs)->isVisible());
+        const QList<QQuickItem *> rows = scene.findAll(u"incomingFileRow"_qs);
+        QCOMPARE(rows.size(), 1);
+        QQuickItem *label = rows.first()->childItems().last();
+        const QString text = textOf(label);
+        const qsizetype size = text.lastIndexOf(u"10 B"_qs);
+        QVERIFY2(size > 0, qPrintable(text));
+        QTextLayout layout(text, label->property("font").value<QFont>());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100000);
+        layout.endLayout();
+        for (qsizetype at = size; at < size + 3; ++at)
+            QVERIFY2(line.cursorToX(int(at)) < line.cursorToX(int(at + 1)), qPrintable(text));
+        QTest::qWait(300);
+        scene.screenshot(u"incoming-sheet-turned-name"_qs);
         receiver.coordinator->respondToIncoming(receiver.coordinator->pendingIncoming()->id, false);
         QTRY_VERIFY_WITH_TIMEOUT(sending->done, 10000);
     }

@@ -4,6 +4,7 @@
 #include "zelvan_ondrix/app/local_ids.h"
 #include "zelvan_ondrix/app/staging.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
+#include "zelvan_ondrix/l10n/peer_text.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/platform/transfer_foreground_service.h"
 #include "zelvan_ondrix/services/host_services.h"
@@ -301,7 +302,7 @@ void TransferCoordinator::onWebDropText(const QString &text) {
 
 void TransferCoordinator::onWebDropFile(const QString &savedPath, qint64 size) {
     const QString name = QFileInfo(savedPath).fileName();
-    addWebDropActivity(u"收到文件 "_qs + name + u" · "_qs + QString::number(size) + u" B"_qs);
+    addWebDropActivity(u"收到文件 "_qs + peerText(name) + u" · "_qs + QString::number(size) + u" B"_qs);
     recordWebHistory(name, savedPath, size);
     publishReceiveOutcome({
         .peerAlias = browserAlias,

@@ -1,5 +1,6 @@
 #include "zelvan_ondrix/ui/history/history_record_model.h"
 
+#include "zelvan_ondrix/l10n/peer_text.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/file_type_icon.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
@@ -35,7 +36,7 @@ const transfer::TransferHistoryRecord *HistoryRecordModel::record(const QString 
 
 QString HistoryRecordModel::subtitle(const transfer::TransferHistoryRecord &record) {
     const QString separator = u" · "_qs;
-    return record.peerAlias() + separator + itemCount(record.fileCount(), u"项"_qs) + separator +
+    return peerText(record.peerAlias()) + separator + itemCount(record.fileCount(), u"项"_qs) + separator +
            transfer::SpeedMeter::formatBytes(record.totalBytes()) + separator +
            record.timestamp().toLocalTime().toString(u"HH:mm"_qs);
 }

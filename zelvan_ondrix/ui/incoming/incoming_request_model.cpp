@@ -1,5 +1,6 @@
 #include "zelvan_ondrix/ui/incoming/incoming_request_model.h"
 
+#include "zelvan_ondrix/l10n/peer_text.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/file_type_icon.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
@@ -46,7 +47,7 @@ void IncomingRequestModel::refresh() {
     const transfer::PendingIncomingRequest &request = found->request;
     const transfer::PeerDevice &peer = request.peer();
     m_alias = peer.alias();
-    m_device = u"%1 · %2"_qs.arg(peer.deviceModel(), peer.ip());
+    m_device = u"%1 · %2"_qs.arg(peerText(peer.deviceModel()), peer.ip());
     m_fingerprint = shortFingerprint(peer.fingerprint());
     qint64 total = 0;
     std::optional<QString> preview;
@@ -66,7 +67,7 @@ void IncomingRequestModel::refresh() {
                 break;
             m_files.append(
                 QVariantMap{{u"icon"_qs, fileTypeGlyph(fileTypeIcon(file.fileName(), file.fileType()))},
-                            {u"text"_qs, u"%1 · %2"_qs.arg(file.fileName(),
+                            {u"text"_qs, u"%1 · %2"_qs.arg(peerText(file.fileName()),
                                                            transfer::SpeedMeter::formatBytes(file.size()))}});
         }
         if (count > shownFiles)

@@ -2,6 +2,7 @@
 
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/transfer_error.h"
+#include "zelvan_ondrix/l10n/peer_text.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/display_timer.h"
@@ -45,7 +46,7 @@ void ReceiveOutcomeModel::refresh() {
         m_completed = notice->status() == transfer::TransferStatus::completed;
         m_title = UiText::text(m_completed ? u"received" : u"receiveUnfinished");
         m_detail = m_completed
-                       ? notice->peerAlias() + u" · "_qs +
+                       ? peerText(notice->peerAlias()) + u" · "_qs +
                              itemsWithSize(notice->fileCount(), notice->totalBytes(), u"项"_qs)
                        : humanTransferError(
                              texts, ReportedFailure{notice->errorMessage(), notice->errorKind()}.orText(

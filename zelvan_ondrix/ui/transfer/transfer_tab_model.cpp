@@ -1,6 +1,7 @@
 #include "zelvan_ondrix/ui/transfer/transfer_tab_model.h"
 
 #include "zelvan_ondrix/app/transfer_error.h"
+#include "zelvan_ondrix/l10n/peer_text.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/display_texts.h"
 #include "zelvan_ondrix/ui/common/file_type_icon.h"
@@ -150,11 +151,12 @@ void TransferTabModel::refreshPeers() {
     for (const PeerDevice &peer : coordinator()->peers()) {
         const QString key = transfer::multiTargetKeyForPeer(peer);
         const QString kind = peer.capabilities() ? texts.choose(u"ZelVan"_qs, u"Zelvan"_qs) : u"LocalSend"_qs;
-        rows.append({key,
-                     {peerGlyph(peer.deviceType()), peer.alias(),
-                      u"%1 · %2:%3"_qs.arg(peer.deviceModel(), peer.ip()).arg(peer.port()), peer.isTrusted(),
-                      kind, peer.https(), selecting ? QVariant(m_sending->isSelected(key)) : QVariant(),
-                      m_sending->isBusy(key)}});
+        rows.append(
+            {key,
+             {peerGlyph(peer.deviceType()), peer.alias(),
+              u"%1 · %2:%3"_qs.arg(peerText(peer.deviceModel()), peer.ip()).arg(peer.port()),
+              peer.isTrusted(), kind, peer.https(),
+              selecting ? QVariant(m_sending->isSelected(key)) : QVariant(), m_sending->isBusy(key)}});
     }
     m_peers.update(std::move(rows));
 }
@@ -282,7 +284,7 @@ QCoro::Task<> TransferTabModel::connectTask(QString text) {
     if (!self)
         co_return;
     const AppLocalizations &texts = UiLanguage::texts();
-    Q_EMIT toast(peer ? texts.choose(u"Connected to %1"_qs, u"已连接 %1"_qs).arg(peer->alias())
+    Q_EMIT toast(peer ? texts.choose(u"Connected to %1"_qs, u"已连接 %1"_qs).arg(peerText(peer->alias()))
                       : discoveryFailureText(texts));
 }
 
@@ -336,9 +338,10 @@ QCoro::Task<> TransferTabModel::scanTask() {
                           *target->fingerprint() == peer->fingerprint();
     if (remember)
         coordinator()->peerPins().insert(peer->fingerprint(), *target->pin());
-    Q_EMIT toast(remember ? texts.choose(u"Connected to %1; PIN remembered"_qs, u"已连接 %1，PIN 已记录"_qs)
-                                .arg(peer->alias())
-                          : texts.choose(u"Connected to %1"_qs, u"已连接 %1"_qs).arg(peer->alias()));
+    Q_EMIT toast(remember
+                     ? texts.choose(u"Connected to %1; PIN remembered"_qs, u"已连接 %1，PIN 已记录"_qs)
+                           .arg(peerText(peer->alias()))
+                     : texts.choose(u"Connected to %1"_qs, u"已连接 %1"_qs).arg(peerText(peer->alias())));
 }
 
 void TransferTabModel::copyText(const QString &text) {
