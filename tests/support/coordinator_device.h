@@ -72,15 +72,27 @@ public:
     std::unique_ptr<TransferCoordinator> coordinator;
 };
 
-// Stages `text` on `from` and sends the staged items to `to` in the background, until `to` asks its user.
-inline std::shared_ptr<TaskOutcome<TransferSession>> sendUntilAsked(Device &from, Device &to,
-                                                                    const QString &text) {
-    from.coordinator->addTextItem(text);
+// Sends the items staged on `from` to `to` in the background, until `to` asks its user.
+inline std::shared_ptr<TaskOutcome<TransferSession>> sendStagedUntilAsked(Device &from, Device &to) {
     auto sending = startTask(from.coordinator->sendStagedToPeer(to.asPeer(), std::nullopt));
     const qsizetype waiting = to.coordinator->pendingRequests().size();
     if (!QTest::qWaitFor([&] { return to.coordinator->pendingRequests().size() > waiting; }, 10000))
         qWarning("the receiver never asked");
     return sending;
+}
+
+// Stages `text` on `from` and sends it to `to` in the background, until `to` asks its user.
+inline std::shared_ptr<TaskOutcome<TransferSession>> sendUntilAsked(Device &from, Device &to,
+                                                                    const QString &text) {
+    from.coordinator->addTextItem(text);
+    return sendStagedUntilAsked(from, to);
+}
+
+// Stages the files at `paths` on `from` and sends them to `to` in the background, until `to` asks its user.
+inline std::shared_ptr<TaskOutcome<TransferSession>> sendUntilAsked(Device &from, Device &to,
+                                                                    const QStringList &paths) {
+    waitForTask(from.coordinator->addFilesFromPaths(paths));
+    return sendStagedUntilAsked(from, to);
 }
 
 } // namespace coordinator_device

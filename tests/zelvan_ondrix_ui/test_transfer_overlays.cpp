@@ -171,9 +171,8 @@ private Q_SLOTS:
             paths << folder + u"/photo-%1.jpg"_qs.arg(i);
             test_files::write(paths.last(), QByteArray(1024 * i, 'x'));
         }
-        waitForTask(sender.coordinator->addFilesFromPaths(paths));
-        const auto sending = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.coordinator->pendingRequests().size(), 1, 10000);
+        const auto sending = sendUntilAsked(sender, receiver, paths);
+        QCOMPARE(receiver.coordinator->pendingRequests().size(), 1);
 
         UiScene scene;
         QVERIFY(scene.loadScene(page));
@@ -201,9 +200,8 @@ private Q_SLOTS:
         receiver.start();
         const QString path = sender.home() + u"/invoice"_qs + QChar(0x202E) + u"fdp.exe"_qs;
         test_files::write(path, "0123456789");
-        waitForTask(sender.coordinator->addFilesFromPaths({path}));
-        const auto sending = startTask(sender.coordinator->sendStagedToPeer(receiver.asPeer(), std::nullopt));
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.coordinator->pendingRequests().size(), 1, 10000);
+        const auto sending = sendUntilAsked(sender, receiver, QStringList{path});
+        QCOMPARE(receiver.coordinator->pendingRequests().size(), 1);
 
         UiScene scene;
         QVERIFY(scene.loadScene(page));
