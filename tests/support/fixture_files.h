@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 // Files the tests read as they are: each suite keeps its own in "fixtures" beside its sources, and those that
@@ -12,8 +11,7 @@ namespace fixture_files {
 
 // Where `name` lies in the fixtures of the suite folder `suite` below tests/ (such as "zelvan_update").
 inline QString path(const QString &suite, const QString &name) {
-    const QString tests = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/.."_qs;
-    return QDir::cleanPath(tests + u'/' + suite + u"/fixtures/"_qs + name);
+    return QDir::cleanPath(QStringLiteral(ZELVAN_TESTS_DIR) + u'/' + suite + u"/fixtures/"_qs + name);
 }
 
 // The fixture's bytes. A missing fixture ends the run: no test means anything without it.
