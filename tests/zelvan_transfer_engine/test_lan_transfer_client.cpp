@@ -354,7 +354,7 @@ private Q_SLOTS:
                                      std::make_shared<CancelToken>(), u"1234"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(ended(overTls) && ended(overPlain), 20'000);
         QCOMPARE(secure.all(kPrepare).constFirst().queryValue(u"pin"_qs), u"1234"_qs);
-        QVERIFY(!plain.all(kPrepare).constFirst().query.hasQueryItem(u"pin"_qs));
+        QVERIFY(!plain.all(kPrepare).constFirst().query.value(u"pin").has_value());
     }
 
     void failedUploadStopsLaterGroups() {
