@@ -101,6 +101,21 @@ ShareTarget::ShareTarget(ShareTargetKind kind, QString ip, int port, bool https,
     , m_pin(std::move(pin))
     , m_fingerprint(std::move(fingerprint)) {}
 
+bool ShareTarget::names(const PeerDevice &device) const {
+    return m_fingerprint && !m_fingerprint->isEmpty() &&
+           m_fingerprint->compare(device.fingerprint(), Qt::CaseInsensitive) == 0;
+}
+
+bool ShareTarget::admits(const PeerDevice &device) const {
+    return !m_fingerprint || m_fingerprint->isEmpty() || names(device);
+}
+
+std::optional<QString> ShareTarget::pinFor(const PeerDevice &device) const {
+    if (!m_pin || m_pin->isEmpty() || !names(device))
+        return std::nullopt;
+    return m_pin;
+}
+
 QString encodePairUri(const PeerDevice &self, const std::optional<QString> &pin) {
     QString link = pairLinkPrefix + u"?ip="_qs + encodeFormComponent(self.ip()) + u"&port="_qs +
                    QString::number(self.port()) + u"&fp="_qs + encodeFormComponent(self.fingerprint()) +
