@@ -1,6 +1,7 @@
 // lan_bench: the engine's benchmark and test harness (not shipped). One command a run:
 //   lan_bench serve --data DIR --save DIR [--port N] [--pin PIN] [--accept all|none] [--no-discovery]
 //   lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] [--data DIR] PATH...
+//   lan_bench send --to http://HOST:PORT [--pin PIN] [--data DIR] PATH...   (a plain-HTTP receiver)
 //   lan_bench loop [--size BYTES] [--files N] [--targets K]
 //   lan_bench webdrop --save DIR --mode send|receive [--pin PIN] [--port N] [--alias NAME] [PATH...]
 //   lan_bench header-flood --port N [--tls] [--bytes N] [--piece N] [--path PATH]

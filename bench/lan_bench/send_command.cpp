@@ -43,20 +43,25 @@ QList<TransferFileMeta> itemsOf(const QStringList &paths) {
 
 int runSendCommand(const QStringList &arguments) {
     QCommandLineParser parser;
-    parser.addOption({u"to"_qs, u"Receiver address"_qs, u"HOST:PORT"_qs});
-    parser.addOption({u"fingerprint"_qs, u"Receiver certificate fingerprint"_qs, u"FP"_qs});
+    parser.addOption({u"to"_qs, u"Receiver address; http://HOST:PORT for one that speaks plain HTTP"_qs,
+                      u"[http://]HOST:PORT"_qs});
+    parser.addOption({u"fingerprint"_qs, u"Receiver certificate fingerprint (HTTPS only)"_qs, u"FP"_qs});
     parser.addOption({u"pin"_qs, u"Receiver PIN"_qs, u"PIN"_qs});
     parser.addOption({u"data"_qs,
                       u"data folder whose identity is kept (DIR/tls); without it one is made per run"_qs,
                       u"DIR"_qs});
     parser.addPositionalArgument(u"paths"_qs, u"Files and folders to send"_qs);
     const bool parsed = parser.parse(QStringList{u"send"_qs} + arguments);
-    const QString to = parser.value(u"to"_qs);
+    const QString plainScheme = u"http://"_qs;
+    const QString address = parser.value(u"to"_qs);
+    const bool https = !address.startsWith(plainScheme);
+    const QString to = https ? address : address.mid(plainScheme.size());
     const qsizetype colon = to.lastIndexOf(u':');
-    if (!parsed || colon <= 0 || parser.positionalArguments().isEmpty() || !parser.isSet(u"fingerprint"_qs)) {
-        std::fprintf(
-            stderr,
-            "usage: lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] [--data DIR] PATH...\n");
+    if (!parsed || colon <= 0 || parser.positionalArguments().isEmpty() ||
+        (https && !parser.isSet(u"fingerprint"_qs))) {
+        std::fprintf(stderr, "usage: lan_bench send --to HOST:PORT --fingerprint FP [--pin PIN] [--data DIR] "
+                             "PATH...\n       lan_bench send --to http://HOST:PORT [--pin PIN] [--data DIR] "
+                             "PATH...\n");
         return 2;
     }
     const QList<TransferFileMeta> items = itemsOf(parser.positionalArguments());
@@ -67,11 +72,12 @@ int runSendCommand(const QStringList &arguments) {
         auto loading = TlsIdentity::loadOrGenerate(QDir(parser.value(u"data"_qs)).filePath(u"tls"_qs));
         return runUntilDone(loading);
     }();
-    const PeerDevice target({.fingerprint = parser.value(u"fingerprint"_qs),
+    // Plain HTTP has no certificate, so a fingerprint given for it has nothing to be checked against.
+    const PeerDevice target({.fingerprint = https ? parser.value(u"fingerprint"_qs) : QString(),
                              .alias = u"receiver"_qs,
                              .ip = to.left(colon),
                              .port = to.mid(colon + 1).toInt(),
-                             .https = true});
+                             .https = https});
 
     LanTransferClient client(clientCertificateOf(identity));
     QElapsedTimer clock;

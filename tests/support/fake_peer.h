@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QSslCertificate>
-#include <QUrlQuery>
 #include <algorithm>
 #include <functional>
 
@@ -17,13 +16,11 @@ public:
     struct Seen {
         QByteArray method;
         QByteArray path;
-        QUrlQuery query;
+        transfer::FormQuery query;
         transfer::HttpHeaders headers;
         QByteArray body;
         QSslCertificate clientCertificate;
-        QString queryValue(const QString &name) const {
-            return query.queryItemValue(name, QUrl::FullyDecoded);
-        }
+        QString queryValue(const QString &name) const { return query.value(name).value_or(QString()); }
     };
     // Called once the whole body arrived; must answer the exchange, now or later.
     using Answer = std::function<void(transfer::HttpExchange *exchange, const Seen &seen)>;

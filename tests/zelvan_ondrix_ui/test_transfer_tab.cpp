@@ -330,17 +330,27 @@ private Q_SLOTS:
     }
 
     void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames_data() {
-        QTest::addColumn<bool>("sameFingerprint");
+        QTest::addColumn<QString>("fp"); // "{fp}" is the found device's, "{FP}" the same in upper case
+        QTest::addColumn<bool>("withFp");
         QTest::addColumn<QString>("pin");
-        QTest::addColumn<QString>("toast");
-        QTest::newRow("the linked device") << true << u"7788"_qs << u"Connected to studio; PIN remembered"_qs;
-        QTest::newRow("an empty PIN") << true << QString() << u"Connected to studio"_qs;
-        QTest::newRow("another device answers") << false << u"7788"_qs << QString();
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("toast"); // not compared when empty
+        const QString remembered = u"Connected to studio; PIN remembered"_qs;
+        const QString connected = u"Connected to studio"_qs;
+        QTest::newRow("the linked device") << u"{fp}"_qs << true << u"7788"_qs << true << remembered;
+        QTest::newRow("fp in upper case") << u"{FP}"_qs << true << u"7788"_qs << true << remembered;
+        QTest::newRow("an empty PIN") << u"{fp}"_qs << true << QString() << false << connected;
+        QTest::newRow("no fp") << QString() << false << u"7788"_qs << false << connected;
+        QTest::newRow("an empty fp") << QString() << true << u"7788"_qs << false << connected;
+        QTest::newRow("another device answers")
+            << QString(64, u'f') << true << u"7788"_qs << false << QString();
     }
 
     void aScannedPinIsKeptOnlyForTheDeviceTheLinkNames() {
-        QFETCH(bool, sameFingerprint);
+        QFETCH(QString, fp);
+        QFETCH(bool, withFp);
         QFETCH(QString, pin);
+        QFETCH(bool, kept);
         QFETCH(QString, toast);
         FakeDesktop desktop;
         Device device;
@@ -348,22 +358,20 @@ private Q_SLOTS:
         device.start();
         other.start();
         const PeerDevice self = other.asPeer();
-        const PeerDevice named = sameFingerprint ? self
-                                                 : PeerDevice({.fingerprint = QString(64, u'f'),
-                                                               .alias = self.alias(),
-                                                               .ip = self.ip(),
-                                                               .port = self.port()});
-        desktop.qrText = encodePairUri(named, pin.isEmpty() ? std::nullopt : std::optional<QString>(pin)) +
-                         (pin.isEmpty() ? u"&pin="_qs : QString());
+        fp.replace(u"{fp}"_qs, self.fingerprint()).replace(u"{FP}"_qs, self.fingerprint().toUpper());
+        QVERIFY(self.fingerprint() != self.fingerprint().toUpper());
+        desktop.qrText =
+            u"rodedidazov://pair?ip=%1&port=%2&https=1&alias=studio"_qs.arg(self.ip()).arg(self.port()) +
+            (withFp ? u"&fp="_qs + fp : QString()) + u"&pin="_qs + pin;
         UiScene scene;
         QVERIFY(openTab(scene, device));
         scene.click(scene.find(u"scanQrAction"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(!toastText(scene).isEmpty(), 10000);
         if (!toast.isEmpty())
             QCOMPARE(toastText(scene), toast);
-        const bool remembered = device.coordinator->peerPins().contains(self.fingerprint());
-        QCOMPARE(remembered, sameFingerprint && !pin.isEmpty());
-        QCOMPARE(device.coordinator->peerPins().size(), remembered ? 1 : 0);
+        QCOMPARE(device.coordinator->peerPins().size(), kept ? 1 : 0);
+        if (kept)
+            QCOMPARE(device.coordinator->peerPins().value(self.fingerprint()), pin);
     }
 
     void aScannedWebDropLinkIsOfferedForCopyingAndPickedFilesAreCounted() {

@@ -59,6 +59,7 @@ private Q_SLOTS:
             absent);
         row("pairing ip that names a user", u"rodedidazov://pair?ip=me%40evil.example&port=80"_qs, absent);
         row("malformed pairing link", u"rodedidazov://pair?ip=10.0.0.2&port=1&x=%zz"_qs, absent);
+        row("pairing link not UTF-8", u"rodedidazov://pair?ip=10.0.0.2&port=1&alias=%FF"_qs, absent);
 
         row("web drop link", u"http://192.168.1.20:53318/d/abc"_qs,
             u"webDrop ip=192.168.1.20 port=53318 https=0 pin=absent fp=absent"_qs);

@@ -3,6 +3,7 @@
 #include "tests/support/wait_for_task.h"
 #include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
+#include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@ namespace {
 const QHostAddress kGroup(u"224.0.0.167"_qs);
 const QByteArray kRegister = "/api/localsend/v2/register";
 const QByteArray kInfo = "/api/localsend/v2/info";
+const QByteArray kPrepare = "/api/localsend/v2/prepare-upload";
 
 QNetworkInterface loopback() {
     for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces())
@@ -203,6 +205,45 @@ private Q_SLOTS:
         QCOMPARE(discovery->currentPeers().size(), 1);
         QVERIFY(discovery->currentPeers().constFirst().https());
         QCOMPARE(discovery->currentPeers().constFirst().port(), 5000);
+    }
+
+    // An announcement claiming the fingerprint of a device heard over HTTPS, but plain HTTP at another port,
+    // moves nothing: neither the register call nor a send with its PIN ever goes to plain HTTP.
+    void aDeviceHeardOverHttpsHearsNothingOverPlainHttp() {
+        m_step = 1000;
+        FakePeer secure(u"peer_a"_qs);
+        FakePeer plain(QString{});
+        for (FakePeer *receiver : {&secure, &plain}) {
+            receiver->answer("POST", kRegister, 200);
+            receiver->answer("POST", kPrepare, 204);
+        }
+        auto discovery = service();
+        const PeerDevice me = device(u"self"_qs, u"Me"_qs, 4000);
+        discovery->start(me);
+        UdpPeer peer;
+        peer.send(encodeAnnouncement(device(secure.fingerprint(), u"Other"_qs, secure.port(), true), true),
+                  m_port);
+        QTRY_COMPARE(secure.count(kRegister), 1);
+        peer.send(encodeAnnouncement(device(secure.fingerprint(), u"Other"_qs, plain.port(), false), true),
+                  m_port);
+        QTRY_COMPARE(secure.count(kRegister) + plain.count(kRegister), 2);
+
+        const LanTransferClient client;
+        const TransferSession sent =
+            waitForTask(client.sendFiles({.cancelToken = std::make_shared<CancelToken>(),
+                                          .files = {TransferFileMeta({.id = u"t"_qs,
+                                                                      .fileName = u"t.txt"_qs,
+                                                                      .size = 1,
+                                                                      .fileType = u"text/plain"_qs,
+                                                                      .preview = u"x"_qs})},
+                                          .onUpdate = {},
+                                          .pin = u"4821"_qs,
+                                          .self = me,
+                                          .target = discovery->currentPeers().constFirst()}));
+        QCOMPARE(sent.status(), TransferStatus::completed);
+        QCOMPARE(plain.seen.size(), 0);
+        QCOMPARE(secure.count(kRegister), 2);
+        QCOMPARE(secure.all(kPrepare).constFirst().queryValue(u"pin"_qs), u"4821"_qs);
     }
 
     void probeAcceptsOnlyAnswersThatMatchTheirCertificate_data() {

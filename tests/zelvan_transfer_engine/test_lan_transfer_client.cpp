@@ -17,6 +17,7 @@ constexpr qint64 MiB = 1024 * 1024;
 const QByteArray kPrepare = "/api/localsend/v2/prepare-upload";
 const QByteArray kUpload = "/api/localsend/v2/upload";
 const QByteArray kCancel = "/api/localsend/v2/cancel";
+const QString kReceiverPin = u"a b+c"_qs;
 
 PeerDevice device(const QString &fingerprint, quint16 port, bool https = true) {
     return PeerDevice({.fingerprint = fingerprint,
@@ -343,18 +344,44 @@ private Q_SLOTS:
         QCOMPARE(peer.count(kUpload), 0);
     }
 
-    void pinTravelsOnlyInsideTls() {
-        FakePeer secure;
-        FakePeer plain(QString{});
-        for (FakePeer *peer : {&secure, &plain})
-            peer->answer("POST", kPrepare, 403);
-        const auto overTls = start(device(secure.fingerprint(), secure.port()), {text(u"t"_qs, u"x"_qs)},
-                                   std::make_shared<CancelToken>(), u"1234"_qs);
-        const auto overPlain = start(device(u"ff"_qs, plain.port(), false), {text(u"t"_qs, u"x"_qs)},
-                                     std::make_shared<CancelToken>(), u"1234"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(ended(overTls) && ended(overPlain), 20'000);
-        QCOMPARE(secure.all(kPrepare).constFirst().queryValue(u"pin"_qs), u"1234"_qs);
-        QVERIFY(!plain.all(kPrepare).constFirst().query.hasQueryItem(u"pin"_qs));
+    // A receiver that demands a PIN gets it whichever protocol it chose, with its spaces and pluses intact;
+    // only the right one gets in.
+    void thePinReachesAReceiverOverEitherProtocol_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain HTTP, right PIN") << false << kReceiverPin << true;
+        QTest::newRow("plain HTTP, wrong PIN") << false << u"a b+d"_qs << false;
+        QTest::newRow("plain HTTP, no PIN") << false << QString() << false;
+        QTest::newRow("TLS, right PIN") << true << kReceiverPin << true;
+        QTest::newRow("TLS, wrong PIN") << true << u"a b+d"_qs << false;
+    }
+    void thePinReachesAReceiverOverEitherProtocol() {
+        QFETCH(bool, tls);
+        QFETCH(QString, given);
+        QFETCH(bool, accepted);
+        FakePeer receiver(tls ? u"peer_a"_qs : QString());
+        receiver.answer("POST", kPrepare, [](HttpExchange *exchange, const FakePeer::Seen &seen) {
+            if (seen.queryValue(u"pin"_qs) != kReceiverPin)
+                return exchange->respond(HttpResponse::empty(HttpStatus::unauthorized));
+            acceptAll()(exchange, seen);
+        });
+        receiver.answer("POST", kUpload, 200);
+        const auto outcome =
+            start(device(receiver.fingerprint(), receiver.port(), tls), {file(u"f"_qs, 10)},
+                  std::make_shared<CancelToken>(), given.isEmpty() ? std::nullopt : std::optional(given));
+        QTRY_VERIFY_WITH_TIMEOUT(ended(outcome), 20'000);
+        QCOMPARE(receiver.all(kPrepare).size(), 1);
+        QCOMPARE(receiver.all(kPrepare).constFirst().queryValue(u"pin"_qs), given);
+        if (!accepted) {
+            QVERIFY(outcome->error());
+            QVERIFY_THROWS_EXCEPTION(TransferAuthException, std::rethrow_exception(outcome->error()));
+            QCOMPARE(receiver.count(kUpload), 0);
+            return;
+        }
+        QVERIFY(outcome->result());
+        QCOMPARE(outcome->result()->status(), TransferStatus::completed);
+        QCOMPARE(receiver.all(kUpload).constFirst().body.size(), 10);
     }
 
     void failedUploadStopsLaterGroups() {

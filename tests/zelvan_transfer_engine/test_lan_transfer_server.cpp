@@ -356,6 +356,50 @@ private Q_SLOTS:
         QCOMPARE(m_seen.isEmpty(), status == 401);
     }
 
+    // Every value of every route's query is read as forms write it: "+" and "%20" are spaces, "%2B" a plus.
+    // A malformed escape is refused before any route sees it.
+    void queryValuesAreReadAsFormsWriteThem_data() {
+        QTest::addColumn<QByteArray>("route");
+        QTest::addColumn<QByteArray>("query"); // "{session}" and "{token}" stand for those of the offer
+        QTest::addColumn<int>("status");
+        const QByteArray prepare = "prepare-upload";
+        const QByteArray upload = "upload";
+        const QByteArray cancel = "cancel";
+        const QByteArray session = "sessionId={session}&token={token}&";
+        QTest::newRow("pin, plus for the space") << prepare << QByteArray("pin=a+b%2Bc") << 200;
+        QTest::newRow("pin, %20 for the space") << prepare << QByteArray("pin=a%20b%2Bc") << 200;
+        QTest::newRow("pin, escaped name and value") << prepare << QByteArray("p%69n=%61+b%2bc") << 200;
+        QTest::newRow("pin, a literal plus is a space") << prepare << QByteArray("pin=a+b+c") << 401;
+        QTest::newRow("pin, %2B is no space") << prepare << QByteArray("pin=a%2Bb%2Bc") << 401;
+        QTest::newRow("pin, escape cut off") << prepare << QByteArray("pin=a+b%2Bc%2") << 400;
+        QTest::newRow("pin, not UTF-8") << prepare << QByteArray("pin=a+b%2Bc%FF") << 400;
+        QTest::newRow("fileId, plus for the space") << upload << session + "fileId=my+file%2B1" << 200;
+        QTest::newRow("fileId, %20 for the space") << upload << session + "fileId=my%20file%2B1" << 200;
+        QTest::newRow("fileId, a literal plus is a space") << upload << session + "fileId=my+file+1" << 403;
+        QTest::newRow("fileId, escape not hex") << upload << session + "fileId=my+file%zz1" << 400;
+        QTest::newRow("token, malformed")
+            << upload << QByteArray("sessionId={session}&fileId=my+file%2B1&token=%") << 400;
+        QTest::newRow("sessionId") << cancel << QByteArray("sessionId={session}") << 200;
+        QTest::newRow("sessionId, escaped") << cancel << QByteArray("%73essionId={session}") << 200;
+        QTest::newRow("sessionId, malformed elsewhere")
+            << cancel << QByteArray("sessionId={session}&x=%") << 400;
+    }
+    void queryValuesAreReadAsFormsWriteThem() {
+        QFETCH(QByteArray, route);
+        QFETCH(QByteArray, query);
+        QFETCH(int, status);
+        makeServer(u"a b+c"_qs);
+        const QString item = u"my file+1"_qs;
+        const auto offer = accepted(prepare({fileEntry(item, u"a.bin"_qs, 3)}, "?pin=a%20b%2Bc"));
+        QVERIFY(offer);
+        query.replace("{session}", offer->sessionId().toUtf8())
+            .replace("{token}", offer->files().find(item)->toUtf8());
+        const QByteArray body = route == "prepare-upload" ? prepareBody({fileEntry(u"g"_qs, u"b.bin"_qs, 3)})
+                                : route == "upload"       ? bytes(3)
+                                                          : QByteArray();
+        QCOMPARE(call("POST", "/api/localsend/v2/" + route + '?' + query, body)->status(), status);
+    }
+
     void guessingThePinLocksTheAddressOut() {
         makeServer(u"4821"_qs);
         FakeClock clock;

@@ -1,5 +1,5 @@
+#include "zelvan_transfer/core/protocol/percent_decoding.h"
 #include "zelvan_transfer/engine/http/byte_range.h"
-#include "zelvan_transfer/engine/http/percent_decoding.h"
 
 #include <QTest>
 

@@ -177,6 +177,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("query decoded") << QByteArray("GET") << QByteArray("/echo-query?x=a%20b%2Bc") << 200
                                        << QByteArray(R"({"x":"a b+c"})");
+        QTest::newRow("query as forms write it") << QByteArray("GET") << QByteArray("/echo-query?x=a+b%2Bc")
+                                                 << 200 << QByteArray(R"({"x":"a b+c"})");
+        QTest::newRow("first of a repeated name")
+            << QByteArray("GET") << QByteArray("/echo-query?&x=1&&x=2&") << 200 << QByteArray(R"({"x":"1"})");
+        QTest::newRow("malformed query")
+            << QByteArray("GET") << QByteArray("/echo-query?x=a%zz") << 400 << QByteArray();
+        QTest::newRow("malformed query, unknown path")
+            << QByteArray("GET") << QByteArray("/nowhere?x=%") << 400 << QByteArray();
         QTest::newRow("no query") << QByteArray("GET") << QByteArray("/echo-query") << 200
                                   << QByteArray(R"({"x":""})");
         QTest::newRow("trailing slash")

@@ -211,6 +211,30 @@ private Q_SLOTS:
             QCOMPARE(reply.body, QByteArray());
     }
 
+    // The PIN in the query is read as forms write it: "+" and "%20" are spaces, "%2B" a plus. A malformed
+    // escape is refused before any route sees it.
+    void queryPinIsReadAsFormsWriteIt_data() {
+        QTest::addColumn<QByteArray>("target"); // follows "/d/<token>"
+        QTest::addColumn<int>("status");
+        QTest::newRow("plus for the space") << QByteArray("/api/files?pin=a+b%2Bc") << 200;
+        QTest::newRow("%20 for the space") << QByteArray("/api/files?pin=a%20b%2Bc") << 200;
+        QTest::newRow("escaped name and value") << QByteArray("/api/files?p%69n=%61+b%2bc") << 200;
+        QTest::newRow("download") << QByteArray("/file/ten?pin=a+b%2Bc") << 200;
+        QTest::newRow("a literal plus is a space") << QByteArray("/api/files?pin=a+b+c") << 401;
+        QTest::newRow("%2B is no space") << QByteArray("/api/files?pin=a%2Bb%2Bc") << 401;
+        QTest::newRow("escape cut off") << QByteArray("/api/files?pin=a+b%2Bc%2") << 400;
+        QTest::newRow("escape not hex") << QByteArray("/api/files?pin=a+b%zzc") << 400;
+        QTest::newRow("not UTF-8") << QByteArray("/api/files?pin=%FF") << 400;
+        QTest::newRow("malformed elsewhere") << QByteArray("/api/files?x=%&pin=a+b%2Bc") << 400;
+        QTest::newRow("page, malformed") << QByteArray("?x=%") << 400;
+    }
+    void queryPinIsReadAsFormsWriteIt() {
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        const auto server = startServer(WebDropMode::sendToBrowser, u"a b+c"_qs);
+        QCOMPARE(httpRequest(server->port(), "GET", base(*server) + target).status, status);
+    }
+
     void wrongPinsLockTheAddressOut() {
         const auto server = startServer(WebDropMode::sendToBrowser, pin);
         for (int i = 0; i < 5; ++i)

@@ -200,8 +200,7 @@ QCoro::Task<std::optional<PeerDevice>> TransferCoordinator::probeAndAddPeer(QStr
     if (!alive || !found)
         co_return std::nullopt;
     // A pairing link names the device it was made for: another device at that address is not it.
-    if (target->fingerprint() && !target->fingerprint()->isEmpty() &&
-        target->fingerprint()->compare(found->fingerprint(), Qt::CaseInsensitive) != 0)
+    if (!target->admits(*found))
         co_return std::nullopt;
     // One entry per device: a peer that discovery already lists is replaced, not shown twice.
     const PeerDevice marked = annotatePeer(*found, *m_settings);

@@ -332,14 +332,10 @@ QCoro::Task<> TransferTabModel::scanTask() {
         Q_EMIT toast(discoveryFailureText(texts));
         co_return;
     }
-    // A PIN from a link is kept only for the device the link names, so that another device answering at that
-    // address never learns it.
-    const bool remember = target && target->pin() && !target->pin()->isEmpty() && target->fingerprint() &&
-                          *target->fingerprint() == peer->fingerprint();
-    if (remember)
-        coordinator()->peerPins().insert(peer->fingerprint(), *target->pin());
-    Q_EMIT toast(remember
-                     ? texts.choose(u"Connected to %1; PIN remembered"_qs, u"已连接 %1，PIN 已记录"_qs)
+    const std::optional<QString> pin = target ? target->pinFor(*peer) : std::nullopt;
+    if (pin)
+        coordinator()->peerPins().insert(peer->fingerprint(), *pin);
+    Q_EMIT toast(pin ? texts.choose(u"Connected to %1; PIN remembered"_qs, u"已连接 %1，PIN 已记录"_qs)
                            .arg(peerText(peer->alias()))
                      : texts.choose(u"Connected to %1"_qs, u"已连接 %1"_qs).arg(peerText(peer->alias())));
 }

@@ -1,6 +1,7 @@
 #include "zelvan_transfer/core/pairing/share_target.h"
 
-#include <QMap>
+#include "zelvan_transfer/core/protocol/form_query.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -10,25 +11,6 @@ namespace {
 const QString pairLinkPrefix = QStringLiteral("rodedidazov://pair");
 constexpr int defaultPeerPort = 53317;
 constexpr int maxPort = 65535;
-
-// An HTML form query component: letters, digits and "-._~" as they are, a space as "+", every other UTF-8
-// byte as "%XX".
-QString formComponent(const QString &value) {
-    return QString::fromLatin1(value.toUtf8().toPercentEncoding(" ").replace(' ', '+'));
-}
-
-// Query parameters as HTML forms write them: "+" is a space, "%" escapes are UTF-8.
-QMap<QString, QString> formParameters(const QString &query) {
-    QMap<QString, QString> parameters;
-    for (const QString &pair : query.split(u'&', Qt::SkipEmptyParts)) {
-        const qsizetype equals = pair.indexOf(u'=');
-        const auto decode = [](QString part) {
-            return QUrl::fromPercentEncoding(part.replace(u'+', u' ').toUtf8());
-        };
-        parameters.insert(decode(pair.left(equals)), equals < 0 ? QString() : decode(pair.mid(equals + 1)));
-    }
-    return parameters;
-}
 
 // An optional sign, then decimal digits or "0x" and hexadecimal digits; white space around is ignored.
 std::optional<qint64> parseInteger(const QString &text) {
@@ -75,18 +57,15 @@ std::optional<ShareTarget> parsePairLink(const QString &text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
-    const QMap<QString, QString> parameters = formParameters(url.query(QUrl::FullyEncoded));
-    const QString ip = parameters.value(QStringLiteral("ip"));
-    const qint64 port = parseInteger(parameters.value(QStringLiteral("port"))).value_or(0);
+    const std::optional<FormQuery> parameters = FormQuery::decode(url.query(QUrl::FullyEncoded).toLatin1());
+    if (!parameters)
+        return std::nullopt;
+    const QString ip = parameters->value(u"ip").value_or(QString());
+    const qint64 port = parseInteger(parameters->value(u"port").value_or(QString())).value_or(0);
     if (ip.isEmpty() || !isPort(port) || !isProbeableHost(ip))
         return std::nullopt;
-    const auto optionalParameter = [&](const QString &key) {
-        const auto found = parameters.constFind(key);
-        return found == parameters.cend() ? std::nullopt : std::optional(*found);
-    };
-    return ShareTarget(ShareTargetKind::pairing, ip, int(port),
-                       parameters.value(QStringLiteral("https")) != u"0",
-                       optionalParameter(QStringLiteral("pin")), optionalParameter(QStringLiteral("fp")));
+    return ShareTarget(ShareTargetKind::pairing, ip, int(port), parameters->value(u"https") != u"0",
+                       parameters->value(u"pin"), parameters->value(u"fp"));
 }
 
 std::optional<ShareTarget> parseWebLink(const QString &text) {
@@ -122,13 +101,28 @@ ShareTarget::ShareTarget(ShareTargetKind kind, QString ip, int port, bool https,
     , m_pin(std::move(pin))
     , m_fingerprint(std::move(fingerprint)) {}
 
+bool ShareTarget::names(const PeerDevice &device) const {
+    return m_fingerprint && !m_fingerprint->isEmpty() &&
+           m_fingerprint->compare(device.fingerprint(), Qt::CaseInsensitive) == 0;
+}
+
+bool ShareTarget::admits(const PeerDevice &device) const {
+    return !m_fingerprint || m_fingerprint->isEmpty() || names(device);
+}
+
+std::optional<QString> ShareTarget::pinFor(const PeerDevice &device) const {
+    if (!m_pin || m_pin->isEmpty() || !names(device))
+        return std::nullopt;
+    return m_pin;
+}
+
 QString encodePairUri(const PeerDevice &self, const std::optional<QString> &pin) {
-    QString link = pairLinkPrefix + u"?ip="_qs + formComponent(self.ip()) + u"&port="_qs +
-                   QString::number(self.port()) + u"&fp="_qs + formComponent(self.fingerprint()) +
+    QString link = pairLinkPrefix + u"?ip="_qs + encodeFormComponent(self.ip()) + u"&port="_qs +
+                   QString::number(self.port()) + u"&fp="_qs + encodeFormComponent(self.fingerprint()) +
                    u"&https="_qs + (self.https() ? u"1"_qs : u"0"_qs) + u"&alias="_qs +
-                   formComponent(self.alias());
+                   encodeFormComponent(self.alias());
     if (pin && !pin->isEmpty())
-        link += u"&pin="_qs + formComponent(*pin);
+        link += u"&pin="_qs + encodeFormComponent(*pin);
     return link;
 }
 

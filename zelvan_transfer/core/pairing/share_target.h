@@ -25,11 +25,20 @@ public:
     int port() const { return m_port; }
     bool https() const { return m_https; }
     const std::optional<QString> &pin() const { return m_pin; }
-    // The "fp" of a pairing link: a device probed at this target is the paired one only when its fingerprint
-    // equals this.
+    // The "fp" of a pairing link: the certificate fingerprint of the device the link was made for.
     const std::optional<QString> &fingerprint() const { return m_fingerprint; }
 
+    // Whether `device`, found at this target, may be taken for it: any device when the target names none
+    // (no "fp", or an empty one), else only the device it names.
+    bool admits(const PeerDevice &device) const;
+    // The PIN to keep for `device`: the link's PIN when it is not empty and the link names that very device;
+    // none otherwise, so that no other device answering at the address ever learns it.
+    std::optional<QString> pinFor(const PeerDevice &device) const;
+
 private:
+    // The link's "fp" equals the device's fingerprint, letter case aside.
+    bool names(const PeerDevice &device) const;
+
     ShareTargetKind m_kind;
     QString m_ip;
     int m_port;

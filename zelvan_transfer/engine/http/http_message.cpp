@@ -128,7 +128,7 @@ QByteArray FileBodySource::read(qint64 maxBytes) {
 }
 
 QString HttpRequest::queryValue(const QString &name) const {
-    return query.queryItemValue(name, QUrl::FullyDecoded);
+    return query.value(name).value_or(QString());
 }
 
 HttpResponse HttpResponse::empty(HttpStatus status) {

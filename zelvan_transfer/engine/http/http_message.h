@@ -1,12 +1,13 @@
 #pragma once
 
+#include "zelvan_transfer/core/protocol/form_query.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHostAddress>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
-#include <QUrlQuery>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -69,7 +70,7 @@ private:
 struct HttpRequest {
     QByteArray method;
     QByteArray path; // the target without its query, exactly as sent
-    QUrlQuery query;
+    FormQuery query; // decoded as forms write it; a request with a malformed query is refused with 400
     HttpHeaders headers;
     QHostAddress remoteAddress;
     QSslCertificate peerCertificate; // null over plain HTTP or when the client presented none

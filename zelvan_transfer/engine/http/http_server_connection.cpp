@@ -197,14 +197,15 @@ void HttpServerConnection::onHeaderDone() {
     Cycle &cycle = *m_cycle;
     cycle.parser.eager(true);
     auto &message = cycle.parser.get();
-    const auto target = message.target();
-    const auto queryAt = target.find('?');
+    const QByteArrayView target(message.target().data(), qsizetype(message.target().size()));
+    const qsizetype queryAt = target.indexOf('?');
+    const auto query = FormQuery::decode(queryAt < 0 ? QByteArrayView() : target.sliced(queryAt + 1));
+    if (!query)
+        return refuse(HttpStatus::badRequest, u"its query is malformed"_qs);
     HttpRequest request;
     request.method = QByteArray(message.method_string().data(), qsizetype(message.method_string().size()));
-    request.path = QByteArray(target.data(), qsizetype(queryAt == target.npos ? target.size() : queryAt));
-    if (queryAt != target.npos)
-        request.query.setQuery(
-            QString::fromUtf8(target.data() + queryAt + 1, qsizetype(target.size() - queryAt - 1)));
+    request.path = (queryAt < 0 ? target : target.first(queryAt)).toByteArray();
+    request.query = *query;
     request.headers = beast_glue::headersOf(message.base());
     request.remoteAddress = m_socket->peerAddress();
     if (const auto *ssl = qobject_cast<const QSslSocket *>(m_socket))

@@ -111,8 +111,9 @@ QCoro::Task<TransferSession> LanTransferClient::sendFiles(SendFilesArguments arg
         if (token->isCancelled())
             co_return session.end(TransferStatus::cancelled);
         QByteArray target = "/api/localsend/v2/prepare-upload";
-        // The PIN travels only inside TLS.
-        if (arguments.pin && !arguments.pin->isEmpty() && endpoint.options.tls)
+        // Over plain HTTP too: a receiver that announced plain HTTP chose it, and cannot be reached without
+        // its PIN. A peer once seen over HTTPS is never moved to plain HTTP by discovery.
+        if (arguments.pin && !arguments.pin->isEmpty())
             target += '?' + queryPair("pin", *arguments.pin);
         HttpClientRequest request{"POST",
                                   target,

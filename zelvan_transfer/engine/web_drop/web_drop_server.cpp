@@ -2,13 +2,13 @@
 
 #include "zelvan_transfer/core/exception_text.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
+#include "zelvan_transfer/core/protocol/percent_decoding.h"
 #include "zelvan_transfer/core/security/secure_random.h"
 #include "zelvan_transfer/core/transfer/io_errors.h"
 #include "zelvan_transfer/core/transfer/path_sanitizer.h"
 #include "zelvan_transfer/engine/http/byte_range.h"
 #include "zelvan_transfer/engine/http/http_server.h"
 #include "zelvan_transfer/engine/http/part_file_receiver.h"
-#include "zelvan_transfer/engine/http/percent_decoding.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_log.h"
 #include "zelvan_transfer/engine/web_drop/web_drop_page.h"
 

@@ -1,4 +1,4 @@
-#include "zelvan_transfer/engine/http/percent_decoding.h"
+#include "zelvan_transfer/core/protocol/percent_decoding.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
