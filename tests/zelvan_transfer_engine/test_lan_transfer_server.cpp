@@ -195,18 +195,10 @@ class TestLanTransferServer : public QObject {
         return call("POST", uploadTarget(session, fileId), body, headers);
     }
 
-    // An upload of item "f" of `content` from `offset` whose next `sent` bytes are on their way; the test
-    // sends the rest or drops the connection.
+    // An upload of item "f" of `content` from `offset` whose next `sent` bytes are on their way.
     std::unique_ptr<RawHttpConnection> startUpload(const PrepareUploadResponse &session,
                                                    const QByteArray &content, qint64 offset, qint64 sent) {
-        auto peer = std::make_unique<RawHttpConnection>(m_server->port(), true);
-        QByteArray head =
-            "POST " + uploadTarget(session, u"f"_qs) +
-            " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(content.size() - offset) + "\r\n";
-        if (offset > 0)
-            head += "X-ZelVan-Offset: " + QByteArray::number(offset) + "\r\n";
-        peer->write(head + "\r\n" + content.mid(offset, sent));
-        return peer;
+        return ::startUpload(m_server->port(), uploadTarget(session, u"f"_qs), content, offset, sent);
     }
     // An upload of item "f" (100000 bytes) whose first 30000 bytes are sent; the test sends the rest.
     std::unique_ptr<RawHttpConnection> startPartialUpload(const PrepareUploadResponse &session) {
