@@ -1015,15 +1015,18 @@ private Q_SLOTS:
         QFETCH(QString, fingerprint);
         QFETCH(int, how);
         QFETCH(bool, secondWrites);
-        const QByteArray content = bytes(100'000);
+        // Beyond the writer's first batch, so that the part file holds bytes while it is written.
+        const QByteArray content = bytes(3 << 20);
         const Json item = fileEntry(u"f"_qs, u"big.bin"_qs, content.size(), content);
         const auto first = accepted(prepare({item}, {}, false, u"device-a"_qs));
         QVERIFY(first);
-        const auto peer = startUpload(*first, content, 0, 30'000);
+        const auto peer = startUpload(*first, content, 0, 3 << 19);
         QTRY_COMPARE(itemStateOf(*first), FileTransferState::transferring);
+        QTRY_VERIFY(partFiles().size() == 1 &&
+                    QFileInfo(m_server->saveDir() + u'/' + partFiles().first()).size() > 0);
         const auto second = accepted(prepare({item}, {}, false, fingerprint));
         QVERIFY(second);
-        // The part file's length is not settled while it is written.
+        // The part file holds bytes, but its length is not settled while it is written.
         QCOMPARE(offsetOf(*second), 0);
         QCOMPARE(statusOf(*first), TransferStatus::transferring);
         std::unique_ptr<RawHttpConnection> secondPeer;
@@ -1036,7 +1039,7 @@ private Q_SLOTS:
             secondPeer->write(content.mid(10'000, 10'000));
             QTRY_VERIFY(secondPeer->received().startsWith("HTTP/1.1 499"));
         }
-        peer->write(content.mid(30'000));
+        peer->write(content.mid(3 << 19));
         QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 "));
         QVERIFY2(peer->received().startsWith("HTTP/1.1 200"), peer->received().left(12).constData());
         QCOMPARE(test_files::read(m_server->saveDir() + u"/big.bin"_qs), content);
