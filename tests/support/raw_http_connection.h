@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSslSocket>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 // An HTTP answer as it came over the wire.
@@ -92,6 +93,20 @@ private:
     QSslSocket m_socket;
     QByteArray m_received;
 };
+
+// An upload of `content` from `offset` to the TLS server on `port`, the resume header included when the
+// offset is not 0, on a connection of its own of which the next `sent` bytes of the body are on their way;
+// the caller writes the rest or drops the connection.
+inline std::unique_ptr<RawHttpConnection> startUpload(quint16 port, const QByteArray &target,
+                                                      const QByteArray &content, qint64 offset, qint64 sent) {
+    auto peer = std::make_unique<RawHttpConnection>(port, true);
+    QByteArray head = "POST " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(content.size() - offset) + "\r\n";
+    if (offset > 0)
+        head += "X-ZelVan-Offset: " + QByteArray::number(offset) + "\r\n";
+    peer->write(head + "\r\n" + content.mid(offset, sent));
+    return peer;
+}
 
 // Sends a GET of `target` whose header holds about `fieldBytes` of small fields: in one write when `cut` is
 // negative, otherwise one write per field, each ending `cut` bytes into the next field and each left to be

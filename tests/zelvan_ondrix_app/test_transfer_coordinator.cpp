@@ -1,4 +1,5 @@
 #include "tests/support/coordinator_device.h"
+#include "tests/support/raw_http_connection.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_for_task.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
@@ -6,6 +7,7 @@
 #include "zelvan_ondrix/services/host_services.h"
 #include "zelvan_transfer/core/pairing/share_target.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
+#include "zelvan_transfer/core/protocol/localsend_codec.h"
 #include "zelvan_transfer/core/security/data_protection.h"
 #include "zelvan_transfer/engine/discovery/lan_discovery_service.h"
 #include "zelvan_transfer/engine/transfer/lan_transfer_client.h"
@@ -87,6 +89,28 @@ std::optional<TransferSession> sendAndWait(Device &from, Device &to, QList<Trans
     if (sending->error)
         std::rethrow_exception(sending->error);
     return sending->value;
+}
+
+// Offers the file "big.bin" of `size` bytes to the device listening on `port` as the device "hand-sender",
+// which speaks the protocol by hand so that it can die in the middle of an upload.
+std::optional<PrepareUploadResponse> offerByHand(quint16 port, qint64 size) {
+    const Json info{{"alias", "hand-sender"},       {"version", "2.1"}, {"deviceType", "desktop"},
+                    {"fingerprint", "hand-sender"}, {"port", 53317},    {"protocol", "https"}};
+    const Json file{
+        {"id", "f"}, {"fileName", "big.bin"}, {"size", size}, {"fileType", "application/octet-stream"}};
+    const QByteArray body = serializeJson(Json{{"info", info}, {"files", {{"f", file}}}});
+    RawHttpConnection peer(port, true);
+    peer.sendHead("POST", "/api/localsend/v2/prepare-upload", {"Content-Type: application/json"},
+                  body.size());
+    peer.send(body);
+    const HttpReply reply = peer.finish();
+    const auto json = parseJson(reply.body);
+    return reply.status == 200 && json ? decodePrepareUploadResponse(*json) : std::nullopt;
+}
+
+QByteArray uploadTargetOf(const PrepareUploadResponse &answer) {
+    return "/api/localsend/v2/upload?sessionId=" + answer.sessionId().toUtf8() +
+           "&fileId=f&token=" + answer.files().find(u"f"_qs)->toUtf8();
 }
 
 } // namespace
@@ -703,6 +727,60 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->history().size(), 1, 10000);
         QVERIFY(!b.coordinator->history().first().succeeded());
         QVERIFY(b.coordinator->activeSessions().isEmpty());
+    }
+
+    // A sender dies half-way through a file and sends it again: the second offer resumes from the bytes on
+    // disk. The receiver shows one card, the retry's, from then on; the first attempt's Cancel, pressed as
+    // its card goes, cannot touch the retry; the file arrives whole.
+    void aSenderKilledMidFileLeavesOneCardAndTheRetryArrivesWhole() {
+        Device b;
+        b.start();
+        b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        const quint16 port = quint16(b.asPeer().port());
+        QByteArray content(4 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char((i * 7919) >> 5);
+        const TransferCoordinator &receiver = *b.coordinator;
+        const auto cardOf = [&receiver](const PrepareUploadResponse &answer) -> const TransferSession * {
+            for (const TransferSession &session : receiver.activeSessions())
+                if (session.sessionId() == answer.sessionId())
+                    return &session;
+            return nullptr;
+        };
+        const auto itemState = [&](const PrepareUploadResponse &answer) {
+            const TransferSession *card = cardOf(answer);
+            return card ? card->progressByFile().find(u"f"_qs)->state() : FileTransferState::cancelled;
+        };
+
+        const auto first = offerByHand(port, content.size());
+        QVERIFY(first);
+        {
+            const auto killed = startUpload(port, uploadTargetOf(*first), content, 0, content.size() / 2);
+            QTRY_COMPARE_WITH_TIMEOUT(itemState(*first), FileTransferState::transferring, 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(itemState(*first), FileTransferState::failed, 10000);
+        QCOMPARE(receiver.activeSessions().size(), 1);
+
+        const auto retry = offerByHand(port, content.size());
+        QVERIFY(retry);
+        const qint64 *held = retry->resumeOffsets().find(u"f"_qs);
+        QVERIFY(held && *held > 0);
+        // One card, the retry's; the first attempt is in the history as not completed.
+        QCOMPARE(receiver.activeSessions().size(), 1);
+        QVERIFY(cardOf(*retry));
+        QCOMPARE(receiver.history().size(), 1);
+        QVERIFY(!receiver.history().first().succeeded());
+
+        const auto resuming = startUpload(port, uploadTargetOf(*retry), content, *held, 64 * 1024);
+        QTRY_COMPARE_WITH_TIMEOUT(itemState(*retry), FileTransferState::transferring, 10000);
+        b.coordinator->cancelSession(first->sessionId());
+        resuming->write(content.mid(*held + 64 * 1024));
+        QCOMPARE(resuming->finish().status, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.activeSessions().isEmpty(), 10000);
+        QCOMPARE(test_files::read(b.saveDir() + u"/big.bin"_qs), content);
+        QCOMPARE(receiver.history().size(), 2);
+        QVERIFY(receiver.history().first().succeeded());
+        QCOMPARE(QDir(b.saveDir()).entryList(QDir::Files | QDir::Hidden), QStringList{u"big.bin"_qs});
     }
 
     void disposeStopsNotifying() {

@@ -402,7 +402,129 @@ private Q_SLOTS:
         QVERIFY(!listening());
     }
 
+    // A sender killed half-way through a file sends it again and resumes from the bytes on disk. While the
+    // retry runs the Transfer tab shows one card: the first attempt has ended (it is in the history), and its
+    // sender's late cancel finds nothing to reach the part file; the file arrives whole.
+    void aKilledSenderLeavesOneCardAndTheRetryArrivesWhole() {
+        QTemporaryDir home;
+        const QString data = home.filePath(u".zelvan-ondrix"_qs);
+        QVERIFY(QDir().mkdir(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        test_files::write(data + u"/settings.json"_qs, R"({"autoAcceptMode":"all"})");
+        Program program({u"HOME="_qs + home.path()});
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+
+        constexpr qint64 size = 48 << 20;
+        QByteArray content(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            content[i] = char((quint64(i) * 2654435761u) >> 13);
+        QTemporaryDir sender;
+        test_files::write(sender.filePath(u"big.bin"_qs), content);
+        const QString base = u"https://127.0.0.1:%1/api/localsend/v2"_qs.arg(infoPort);
+        const QJsonObject file{{u"id"_qs, u"f"_qs},
+                               {u"fileName"_qs, u"big.bin"_qs},
+                               {u"size"_qs, size},
+                               {u"fileType"_qs, u"application/octet-stream"_qs}};
+        const QJsonObject info{{u"alias"_qs, u"killed sender"_qs},
+                               {u"version"_qs, u"2.1"_qs},
+                               {u"deviceType"_qs, u"desktop"_qs},
+                               {u"fingerprint"_qs, u"killed-sender"_qs},
+                               {u"port"_qs, 53318},
+                               {u"protocol"_qs, u"https"_qs}};
+        const QString offer = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{u"info"_qs, info}, {u"files"_qs, QJsonObject{{u"f"_qs, file}}}})
+                .toJson(QJsonDocument::Compact));
+        const auto prepare = [&] {
+            return QJsonDocument::fromJson(curl({u"-H"_qs, u"Content-Type: application/json"_qs,
+                                                 u"--data-binary"_qs, offer, base + u"/prepare-upload"_qs}))
+                .object();
+        };
+        // curl sends the bytes of `path` at `rate`, as a sender that starts at `offset` of the file.
+        const auto upload = [&](QProcess &curlProcess, const QJsonObject &answer, const QString &path,
+                                qint64 offset, const QString &rate) {
+            const QString target = base + u"/upload?sessionId=%1&fileId=f&token=%2"_qs.arg(
+                                              answer.value(u"sessionId"_qs).toString(),
+                                              answer.value(u"files"_qs).toObject().value(u"f"_qs).toString());
+            curlProcess.start(u"curl"_qs,
+                              {u"-sk"_qs, u"--max-time"_qs, u"120"_qs, u"-o"_qs, u"/dev/null"_qs, u"-w"_qs,
+                               u"%{http_code}"_qs, u"--limit-rate"_qs, rate, u"-X"_qs, u"POST"_qs, u"-T"_qs,
+                               path, u"-H"_qs, u"Content-Type: application/octet-stream"_qs, u"-H"_qs,
+                               u"X-ZelVan-Offset: %1"_qs.arg(offset), target});
+        };
+        const QString saveDir = home.filePath(u"Downloads/ZelVanOndrix"_qs);
+        const auto partLength = [&saveDir] {
+            const auto parts =
+                QDir(saveDir).entryInfoList({u".zelvan_resume_*.part"_qs}, QDir::Files | QDir::Hidden);
+            return parts.size() == 1 ? parts.first().size() : qint64(-1);
+        };
+
+        const QJsonObject first = prepare();
+        const QString firstSession = first.value(u"sessionId"_qs).toString();
+        QVERIFY2(!firstSession.isEmpty(), "the first offer was not accepted");
+        QProcess killed;
+        upload(killed, first, sender.filePath(u"big.bin"_qs), 0, u"16M"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(partLength() > size / 4, 30000);
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
+        // What arrived is written out; the part file then keeps its length.
+        for (qint64 last = -2; last != partLength();) {
+            last = partLength();
+            QTest::qWait(300);
+        }
+        // The dead attempt's card waits for a retry or its idle end.
+        QTest::qWait(1000);
+        const QImage dead = m_x.grab(m_x.geometry(*window));
+        QVERIFY(dead.save(screenshotPath(u"program_killed_sender.png"_qs)));
+        QCOMPARE(cancelButtons(dead), 1);
+
+        const QJsonObject retry = prepare();
+        const qint64 held = retry.value(u"resumeOffsets"_qs).toObject().value(u"f"_qs).toInteger();
+        QCOMPARE(held, partLength());
+        test_files::write(sender.filePath(u"rest.bin"_qs), content.mid(held));
+        QProcess resuming;
+        upload(resuming, retry, sender.filePath(u"rest.bin"_qs), held, u"5M"_qs);
+        // The first attempt is over at once, not after its idle time: it is in the history already, and
+        // its sender's cancel finds no session.
+        QTRY_VERIFY_WITH_TIMEOUT(historyText(home.path()).contains(firstSession.toUtf8()), 5000);
+        QCOMPARE(curl({u"-o"_qs, u"/dev/null"_qs, u"-w"_qs, u"%{http_code}"_qs, u"-X"_qs, u"POST"_qs,
+                       base + u"/cancel?sessionId="_qs + firstSession}),
+                 QByteArray("404"));
+        // Past the speed meter's first window, so that the card shows the retry's speed.
+        QTest::qWait(3000);
+        QCOMPARE(resuming.state(), QProcess::Running);
+        const QImage live = m_x.grab(m_x.geometry(*window));
+        QVERIFY(live.save(screenshotPath(u"program_resumed_receive.png"_qs)));
+        QCOMPARE(cancelButtons(live), 1);
+
+        QVERIFY(resuming.waitForFinished(60000));
+        QCOMPARE(resuming.readAllStandardOutput(), QByteArray("200"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saveDir + u"/big.bin"_qs), 10000);
+        QVERIFY(test_files::read(saveDir + u"/big.bin"_qs) == content);
+        QCOMPARE(partLength(), qint64(-1));
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
 private:
+    // The transfer cards' Cancel buttons on the Transfer tab: bands of rows with red text in the window's
+    // right half, where nothing else is red.
+    static int cancelButtons(const QImage &window) {
+        int bands = 0;
+        int sinceRed = 1000;
+        for (int y = 0; y < window.height(); ++y) {
+            int red = 0;
+            for (int x = window.width() / 2; x < window.width(); ++x) {
+                const QColor pixel = window.pixelColor(x, y);
+                red += pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 90;
+            }
+            if (red >= 3 && sinceRed > 12)
+                ++bands;
+            sinceRed = red >= 3 ? 0 : sinceRed + 1;
+        }
+        return bands;
+    }
+
     XDisplay m_x;
 };
 

@@ -195,23 +195,34 @@ class TestLanTransferServer : public QObject {
         return call("POST", uploadTarget(session, fileId), body, headers);
     }
 
+    // An upload of item "f" of `content` from `offset` whose next `sent` bytes are on their way.
+    std::unique_ptr<RawHttpConnection> startUpload(const PrepareUploadResponse &session,
+                                                   const QByteArray &content, qint64 offset, qint64 sent) {
+        return ::startUpload(m_server->port(), uploadTarget(session, u"f"_qs), content, offset, sent);
+    }
     // An upload of item "f" (100000 bytes) whose first 30000 bytes are sent; the test sends the rest.
     std::unique_ptr<RawHttpConnection> startPartialUpload(const PrepareUploadResponse &session) {
-        auto peer = std::make_unique<RawHttpConnection>(m_server->port(), true);
-        peer->write("POST " + uploadTarget(session, u"f"_qs) +
-                    " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + bytes(30'000));
-        return peer;
+        return startUpload(session, bytes(100'000), 0, 30'000);
     }
 
     const TransferSession &lastSnapshot() const { return m_snapshots.last(); }
     FileTransferState stateOf(const QString &fileId) const {
         return lastSnapshot().progressByFile().find(fileId)->state();
     }
-    TransferStatus statusOf(const PrepareUploadResponse &session) const {
+    const TransferSession *latestOf(const PrepareUploadResponse &session) const {
         for (auto snapshot = m_snapshots.crbegin(); snapshot != m_snapshots.crend(); ++snapshot)
             if (snapshot->sessionId() == session.sessionId())
-                return snapshot->status();
-        return TransferStatus::failed;
+                return &*snapshot;
+        return nullptr;
+    }
+    TransferStatus statusOf(const PrepareUploadResponse &session) const {
+        const TransferSession *latest = latestOf(session);
+        return latest ? latest->status() : TransferStatus::failed;
+    }
+    // The state of item "f" in the session's latest snapshot.
+    FileTransferState itemStateOf(const PrepareUploadResponse &session) const {
+        const TransferSession *latest = latestOf(session);
+        return latest ? latest->progressByFile().find(u"f"_qs)->state() : FileTransferState::pending;
     }
     void writePart(const QString &path, const QByteArray &content) {
         QDir().mkpath(QFileInfo(path).path());
@@ -221,6 +232,32 @@ class TestLanTransferServer : public QObject {
     }
     QStringList partFiles() const {
         return QDir(m_server->saveDir()).entryList({u".zelvan_resume_*.part"_qs}, QDir::Files | QDir::Hidden);
+    }
+
+    // A session of `item` (content `content`) from the sender `fingerprint` whose upload broke off a third of
+    // the way: the item failed, its bytes stay for a resume.
+    std::optional<PrepareUploadResponse> brokenOffSession(const Json &item, const QByteArray &content,
+                                                          const QString &fingerprint) {
+        auto session = accepted(prepare({item}, {}, false, fingerprint));
+        if (!session)
+            return std::nullopt;
+        auto peer = startUpload(*session, content, 0, content.size() / 3);
+        if (!QTest::qWaitFor([&] { return itemStateOf(*session) == FileTransferState::transferring; },
+                             10'000))
+            return std::nullopt;
+        peer.reset();
+        if (!QTest::qWaitFor([&] { return itemStateOf(*session) == FileTransferState::failed; }, 10'000))
+            return std::nullopt;
+        return session;
+    }
+
+    // The two ways a session is cancelled: by its sender over the protocol, or by the person on this side.
+    enum class Cancel { byPeer, here };
+    void cancel(const PrepareUploadResponse &session, Cancel how) {
+        if (how == Cancel::byPeer)
+            call("POST", "/api/localsend/v2/cancel?sessionId=" + session.sessionId().toUtf8());
+        else
+            m_server->cancelSession(session.sessionId());
     }
 
 private Q_SLOTS:
@@ -914,6 +951,144 @@ private Q_SLOTS:
         QCOMPARE(partFiles().size(), 1);
         m_server->start();
         QCOMPARE(upload(*session, u"f"_qs, bytes(100'000))->status(), 403);
+    }
+
+    // A sender whose upload broke off offers the file again and resumes it; the session of the first
+    // attempt ends, by its sender's cancel or by the person on this side, before or while the resume writes.
+    // Whatever ends the first session, the resumed file arrives whole.
+    void resumeOutlivesTheSessionItResumes_data() {
+        QTest::addColumn<bool>("sameDevice");
+        QTest::addColumn<bool>("hashed");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("whileWriting");
+        const int byPeer = int(Cancel::byPeer), here = int(Cancel::here);
+        QTest::newRow("same device, sender cancels, while writing") << true << true << byPeer << true;
+        QTest::newRow("same device, cancelled here, while writing") << true << true << here << true;
+        QTest::newRow("same device, cancelled here, before writing") << true << true << here << false;
+        QTest::newRow("same device, no hash, cancelled here, while writing") << true << false << here << true;
+        // Equal content from another device finds the same part file.
+        QTest::newRow("another device, sender cancels, while writing") << false << true << byPeer << true;
+        QTest::newRow("another device, cancelled here, while writing") << false << true << here << true;
+        QTest::newRow("another device, sender cancels, before writing") << false << true << byPeer << false;
+        QTest::newRow("another device, cancelled here, before writing") << false << true << here << false;
+    }
+    void resumeOutlivesTheSessionItResumes() {
+        QFETCH(bool, sameDevice);
+        QFETCH(bool, hashed);
+        QFETCH(int, how);
+        QFETCH(bool, whileWriting);
+        const QByteArray content = bytes(100'000);
+        const Json item = fileEntry(u"f"_qs, u"big.bin"_qs, content.size(), hashed ? content : QByteArray());
+        const auto first = brokenOffSession(item, content, u"device-a"_qs);
+        QVERIFY(first);
+        const auto resumed =
+            accepted(prepare({item}, {}, false, sameDevice ? u"device-a"_qs : u"device-b"_qs));
+        QVERIFY(resumed);
+        const qint64 held = offsetOf(*resumed);
+        QVERIFY(held > 0);
+        if (!whileWriting)
+            cancel(*first, Cancel(how));
+        const auto peer = startUpload(*resumed, content, held, 20'000);
+        QTRY_COMPARE(itemStateOf(*resumed), FileTransferState::transferring);
+        if (whileWriting)
+            cancel(*first, Cancel(how));
+        peer->write(content.mid(held + 20'000));
+        QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 "));
+        QVERIFY2(peer->received().startsWith("HTTP/1.1 200"), peer->received().left(12).constData());
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/big.bin"_qs), content);
+        QCOMPARE(statusOf(*resumed), TransferStatus::completed);
+        QVERIFY(partFiles().isEmpty());
+    }
+
+    // A new offer from the device whose upload broke off, resuming it, ends the first attempt's session at
+    // once, before the new session shows, and keeps its bytes; other offers leave it waiting.
+    void aResumingOfferEndsTheSessionItResumes_data() {
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<bool>("hashed");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("same device, same file") << u"device-a"_qs << true << u"big.bin"_qs << true;
+        QTest::newRow("same device, no hash") << u"device-a"_qs << false << u"big.bin"_qs << true;
+        QTest::newRow("same device, another file") << u"device-a"_qs << false << u"other.bin"_qs << false;
+        QTest::newRow("another device, same content") << u"device-b"_qs << true << u"big.bin"_qs << false;
+    }
+    void aResumingOfferEndsTheSessionItResumes() {
+        QFETCH(QString, fingerprint);
+        QFETCH(bool, hashed);
+        QFETCH(QString, offered);
+        QFETCH(bool, ends);
+        const QByteArray content = bytes(100'000);
+        const QByteArray hash = hashed ? content : QByteArray();
+        const auto first = brokenOffSession(fileEntry(u"f"_qs, u"big.bin"_qs, content.size(), hash), content,
+                                            u"device-a"_qs);
+        QVERIFY(first);
+        const qsizetype before = m_snapshots.size();
+        const auto second =
+            accepted(prepare({fileEntry(u"f"_qs, offered, content.size(), hash)}, {}, false, fingerprint));
+        QVERIFY(second);
+        QCOMPARE(offsetOf(*second) > 0, offered == u"big.bin"_qs);
+        if (!ends) {
+            QCOMPARE(statusOf(*first), TransferStatus::transferring);
+            return;
+        }
+        QCOMPARE(m_snapshots.size(), before + 2);
+        QCOMPARE(m_snapshots.at(before).sessionId(), first->sessionId());
+        QCOMPARE(m_snapshots.at(before).status(), TransferStatus::cancelled);
+        QCOMPARE(m_snapshots.at(before + 1).sessionId(), second->sessionId());
+        // Ended and forgotten, as an idle session is: its token opens nothing, its bytes stay.
+        QCOMPARE(upload(*first, u"f"_qs, content)->status(), 403);
+        QCOMPARE(call("POST", "/api/localsend/v2/cancel?sessionId=" + first->sessionId().toUtf8())->status(),
+                 404);
+        QCOMPARE(partFiles().size(), 1);
+    }
+
+    // A part file that an upload is writing belongs to that upload: a second session of the same item, from
+    // the same device or another, is offered nothing to resume from it, and ending that second session,
+    // before or while its own upload writes, leaves the first upload whole.
+    void aRunningUploadKeepsItsPartWhenAnotherSessionEnds_data() {
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("secondWrites");
+        const int byPeer = int(Cancel::byPeer), here = int(Cancel::here);
+        QTest::newRow("same device, sender cancels, while writing") << u"device-a"_qs << byPeer << true;
+        QTest::newRow("same device, cancelled here, before writing") << u"device-a"_qs << here << false;
+        QTest::newRow("another device, cancelled here, while writing") << u"device-b"_qs << here << true;
+        QTest::newRow("another device, sender cancels, before writing") << u"device-b"_qs << byPeer << false;
+    }
+    void aRunningUploadKeepsItsPartWhenAnotherSessionEnds() {
+        QFETCH(QString, fingerprint);
+        QFETCH(int, how);
+        QFETCH(bool, secondWrites);
+        // Beyond the writer's first batch, so that the part file holds bytes while it is written.
+        const QByteArray content = bytes(3 << 20);
+        const Json item = fileEntry(u"f"_qs, u"big.bin"_qs, content.size(), content);
+        const auto first = accepted(prepare({item}, {}, false, u"device-a"_qs));
+        QVERIFY(first);
+        const auto peer = startUpload(*first, content, 0, 3 << 19);
+        QTRY_COMPARE(itemStateOf(*first), FileTransferState::transferring);
+        QTRY_VERIFY(partFiles().size() == 1 &&
+                    QFileInfo(m_server->saveDir() + u'/' + partFiles().first()).size() > 0);
+        const auto second = accepted(prepare({item}, {}, false, fingerprint));
+        QVERIFY(second);
+        // The part file holds bytes, but its length is not settled while it is written.
+        QCOMPARE(offsetOf(*second), 0);
+        QCOMPARE(statusOf(*first), TransferStatus::transferring);
+        std::unique_ptr<RawHttpConnection> secondPeer;
+        if (secondWrites) {
+            secondPeer = startUpload(*second, content, 0, 10'000);
+            QTRY_COMPARE(itemStateOf(*second), FileTransferState::transferring);
+        }
+        cancel(*second, Cancel(how));
+        if (secondPeer) {
+            secondPeer->write(content.mid(10'000, 10'000));
+            QTRY_VERIFY(secondPeer->received().startsWith("HTTP/1.1 499"));
+        }
+        peer->write(content.mid(3 << 19));
+        QTRY_VERIFY(peer->received().startsWith("HTTP/1.1 "));
+        QVERIFY2(peer->received().startsWith("HTTP/1.1 200"), peer->received().left(12).constData());
+        QCOMPARE(test_files::read(m_server->saveDir() + u"/big.bin"_qs), content);
+        QCOMPARE(statusOf(*first), TransferStatus::completed);
+        QTRY_VERIFY(partFiles().isEmpty());
     }
 };
 

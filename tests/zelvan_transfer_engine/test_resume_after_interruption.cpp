@@ -2,6 +2,7 @@
 // sender's connection drops. After a restart or a retry the send resumes from the bytes already on disk and
 // ends in a byte-identical file, with nothing else left in the save folder.
 
+#include "tests/support/http_client_call.h"
 #include "tests/support/task_outcome.h"
 #include "zelvan_transfer/core/models/own_device.h"
 #include "zelvan_transfer/core/protocol/json_value.h"
@@ -49,10 +50,13 @@ public:
     const QString &fingerprint() const { return m_fingerprint; }
     // The most bytes of the item that any snapshot reported so far.
     qint64 received() const { return m_received; }
-    // Of the latest session: the item's count in its first snapshot (the bytes it started from), and the
-    // item's state in its latest one.
+    // Of the latest session: its id, the item's count in its first snapshot (the bytes it started from), and
+    // the item's state in its latest one.
+    const QString &session() const { return m_session; }
     qint64 startedFrom() const { return m_startedFrom; }
     const QString &state() const { return m_state; }
+    // The latest status of a session.
+    QString status(const QString &session) const { return m_statuses.value(session); }
 
 private:
     void readLines() {
@@ -66,6 +70,7 @@ private:
                 continue;
             }
             const QString session = readText(*line, "id");
+            m_statuses.insert(session, readText(*line, "status"));
             for (const auto &[id, file] : (*line)["files"].items()) {
                 const qint64 count = readInteger(file, "transferredBytes", 0);
                 if (session != m_session)
@@ -84,6 +89,7 @@ private:
     QString m_session;
     qint64 m_startedFrom = 0;
     QString m_state;
+    QHash<QString, QString> m_statuses;
 };
 
 // Stands between sender and receiver on 127.0.0.1 and cuts the connection once the sender has sent
@@ -223,7 +229,15 @@ private Q_SLOTS:
         verifyResumedToTheSameFile(restarted, held, send(client, restarted.port(), restarted.fingerprint()));
     }
 
+    // The retry ends the session of the dead attempt before its own begins, so that nothing done to that
+    // session, such as a cancel from its sender that arrives late, reaches the part file the retry resumes.
+    void senderConnectionDroppedHalfWay_data() {
+        QTest::addColumn<bool>("cancelDeadAttempt");
+        QTest::newRow("retried") << false;
+        QTest::newRow("dead attempt cancelled by its sender during the retry") << true;
+    }
     void senderConnectionDroppedHalfWay() {
+        QFETCH(bool, cancelDeadAttempt);
         Receiver receiver(m_dir.filePath(u"receiver-data"_qs), saveDir());
         const LanTransferClient client;
         {
@@ -234,9 +248,25 @@ private Q_SLOTS:
         }
         // The receiver writes out what arrived, then reports the item failed and keeps its part.
         QVERIFY(QTest::qWaitFor([&] { return receiver.state() == u"failed"_qs; }, 30'000));
+        const QString deadAttempt = receiver.session();
         const qint64 held = partLength();
         QVERIFY2(held > 0 && held < kSize, qPrintable(QString::number(held)));
-        verifyResumedToTheSameFile(receiver, held, send(client, receiver.port(), receiver.fingerprint()));
+        const auto retry = send(client, receiver.port(), receiver.fingerprint());
+        QVERIFY(QTest::qWaitFor([&] { return receiver.session() != deadAttempt || retry->done; }, 60'000));
+        QCOMPARE(receiver.status(deadAttempt), u"cancelled"_qs);
+        if (cancelDeadAttempt) {
+            QVERIFY(QTest::qWaitFor([&] { return receiver.received() > held + (8 << 20) || retry->done; },
+                                    60'000));
+            QVERIFY(!retry->done);
+            HttpClient http(u"127.0.0.1"_qs, receiver.port(),
+                            {.tls = true, .pinnedFingerprint = receiver.fingerprint()});
+            const auto cancel =
+                http_test::start(http, http_test::request("POST", "/api/localsend/v2/cancel?sessionId=" +
+                                                                      deadAttempt.toUtf8()));
+            QVERIFY(QTest::qWaitFor([&] { return cancel->done; }, 30'000));
+            QCOMPARE(cancel->status(), 404);
+        }
+        verifyResumedToTheSameFile(receiver, held, retry);
     }
 };
 

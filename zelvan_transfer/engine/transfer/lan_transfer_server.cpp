@@ -258,14 +258,19 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
     });
     OrderedMap<qint64> offsets;
     OrderedMap<QString> tokens;
+    QSet<QString> resumedParts;
     for (const auto &[id, item] : items) {
         const bool done = item.isText();
         qint64 held = done ? item.size() : 0;
         if (!done && !textOnly) {
-            const QFileInfo part(resumePartPath(m_saveDir, sender, item));
-            if (part.exists() && part.size() > 0 && part.size() < item.size()) {
+            const QString partPath = resumePartPath(m_saveDir, sender, item);
+            const QFileInfo part(partPath);
+            // A part file that an upload is writing has no settled length to resume from.
+            if (!m_activeParts.contains(partPath) && part.exists() && part.size() > 0 &&
+                part.size() < item.size()) {
                 held = part.size();
                 offsets.insert(id, held);
+                resumedParts.insert(partPath);
             }
         }
         fields.progressByFile.insert(id, FileTransferProgress({.fileId = id,
@@ -283,11 +288,12 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
         report(TransferSession(fields));
         return exchange->respond(HttpResponse::empty(HttpStatus::noContent));
     }
+    endSessionsResumedBy(sender, resumedParts);
     fields.status = TransferStatus::transferring;
     const TransferSession session(fields);
     auto *idleTimer = new QTimer(this);
     idleTimer->setSingleShot(true);
-    connect(idleTimer, &QTimer::timeout, this, [this, id = session.sessionId()] { endIdleSession(id); });
+    connect(idleTimer, &QTimer::timeout, this, [this, id = session.sessionId()] { endAbandonedSession(id); });
     idleTimer->start(m_sessionLimits.idleTimeout);
     const auto itemsLeft =
         std::count_if(items.begin(), items.end(), [](const auto &entry) { return !entry.second.isText(); });
@@ -363,20 +369,57 @@ void LanTransferServer::cancelSession(const QString &sessionId) {
         return;
     incoming->session = incoming->session.copyWith(
         {.status = TransferStatus::cancelled, .finishedAt = QDateTime::currentDateTime()});
-    cleanupParts(*incoming);
+    cleanupParts(sessionId, *incoming);
     report(incoming->session);
     forgetOldFinishedSessions();
 }
 
-void LanTransferServer::cleanupParts(IncomingSession &incoming) {
+void LanTransferServer::cleanupParts(const QString &sessionId, IncomingSession &incoming) {
     QSet<QString> paths(incoming.partPaths.cbegin(), incoming.partPaths.cend());
     for (const auto &[id, item] : incoming.session.files()) {
         if (!item.isText())
             paths.insert(resumePartPath(m_saveDir, incoming.session.peer(), item));
     }
-    for (const QString &path : paths)
+    // A part file is shared by every offer of the same item: one that an upload of another session writes,
+    // or that another session still waits for, is that session's now.
+    for (auto writer = m_activeParts.cbegin(); writer != m_activeParts.cend(); ++writer) {
+        if (!writer.value().startsWith(sessionId + u'/'))
+            paths.remove(writer.key());
+    }
+    for (auto other = m_sessions.cbegin(); other != m_sessions.cend() && !paths.isEmpty(); ++other) {
+        if (other.key() != sessionId && other->session.status() == TransferStatus::transferring)
+            paths.subtract(awaitedParts(*other));
+    }
+    for (const QString &path : std::as_const(paths))
         QFile::remove(path);
     incoming.partPaths.clear();
+}
+
+QSet<QString> LanTransferServer::awaitedParts(const IncomingSession &incoming) const {
+    QSet<QString> parts;
+    for (const auto &[id, item] : incoming.session.files()) {
+        const FileTransferProgress *progress = incoming.session.progressByFile().find(id);
+        if (!item.isText() && progress && !isSettled(progress->state()))
+            parts.insert(resumePartPath(m_saveDir, incoming.session.peer(), item));
+    }
+    return parts;
+}
+
+void LanTransferServer::endSessionsResumedBy(const PeerDevice &sender, const QSet<QString> &resumedParts) {
+    if (resumedParts.isEmpty() || sender.fingerprint().isEmpty())
+        return;
+    // The sender offers again what an earlier session of its own still waits for, and resumes it: that
+    // session's upload broke off and nobody will come back to it.
+    QStringList abandoned;
+    for (const QString &id : std::as_const(m_sessionOrder)) {
+        const auto older = m_sessions.constFind(id);
+        if (older->runningUploads == 0 && older->session.status() == TransferStatus::transferring &&
+            older->session.peer().fingerprint() == sender.fingerprint() &&
+            awaitedParts(*older).intersects(resumedParts))
+            abandoned.append(id);
+    }
+    for (const QString &id : std::as_const(abandoned))
+        endAbandonedSession(id);
 }
 
 void LanTransferServer::uploadBegan(const QString &sessionId) {
@@ -392,7 +435,7 @@ void LanTransferServer::uploadEnded(const QString &sessionId) {
         incoming->idleTimer->start(m_sessionLimits.idleTimeout);
 }
 
-void LanTransferServer::endIdleSession(const QString &sessionId) {
+void LanTransferServer::endAbandonedSession(const QString &sessionId) {
     IncomingSession *incoming = findSession(sessionId);
     if (!incoming || incoming->runningUploads > 0 ||
         incoming->session.status() != TransferStatus::transferring)

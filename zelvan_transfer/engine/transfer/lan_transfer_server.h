@@ -86,8 +86,8 @@ public:
     // The listening port, 0 when not listening.
     quint16 port() const;
     void updateConfig(const ConfigChanges &changes);
-    // Marks the session cancelled (whatever its status), deletes its part files and reports the snapshot.
-    // Unknown ids do nothing.
+    // Marks the session cancelled (whatever its status), deletes its part files but those that another
+    // session writes or still waits for, and reports the snapshot. Unknown ids do nothing.
     void cancelSession(const QString &sessionId);
     // Stops listening, cuts open connections and forgets every session. Part files stay for resuming.
     void stop();
@@ -133,10 +133,16 @@ private:
                             double speed = 0);
     void completeSessionIfDone(const QString &sessionId);
     void store(const TransferSession &snapshot);
-    void cleanupParts(IncomingSession &incoming);
+    // Deletes the session's part files, but for those another session writes or waits for.
+    void cleanupParts(const QString &sessionId, IncomingSession &incoming);
+    // The part files of the session's items that are neither completed nor skipped.
+    QSet<QString> awaitedParts(const IncomingSession &incoming) const;
+    void endSessionsResumedBy(const PeerDevice &sender, const QSet<QString> &resumedParts);
     void uploadBegan(const QString &sessionId);
     void uploadEnded(const QString &sessionId);
-    void endIdleSession(const QString &sessionId);
+    // Ends a session whose sender went away (no upload running) as cancelled, and forgets it; its part
+    // files stay for a later offer of the same items.
+    void endAbandonedSession(const QString &sessionId);
     void sweepStaleParts() const;
     void forgetOldFinishedSessions();
     void forgetSession(const QString &sessionId);
@@ -160,7 +166,6 @@ private:
     QStringList m_sessionOrder; // ids in the order they were accepted
     // Prepare-upload requests not answered yet; each holds an offer that can be large.
     QList<QPointer<HttpExchange>> m_openOffers;
-    // Part files that an upload is writing right now.
     // Part files being written, each with the upload (session id / item id) that writes it.
     QHash<QString, QString> m_activeParts;
 };
