@@ -865,6 +865,56 @@ private Q_SLOTS:
         QVERIFY(!harness->find(u"vekAppBar"_qs)->isVisible());
     }
 
+    // An endless animation runs only while a person can see it move: never in a hidden item or a hidden
+    // window, never under reduced motion, and a control that is not busy runs none at all. An idle window
+    // draws no frames.
+    void endlessAnimationsRunOnlyWhileSeen_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("spinner") << u"VekSpinner {}"_qs << true;
+        QTest::newRow("bar without a value") << u"VekProgress {}"_qs << true;
+        QTest::newRow("loading button") << u"VekButton { label: \"Send\"; loading: true }"_qs << true;
+        QTest::newRow("button") << u"VekButton { label: \"Send\"; press: function() {} }"_qs << false;
+        QTest::newRow("bar with a value") << u"VekProgress { value: 0.4 }"_qs << false;
+        QTest::newRow("stopped spinner") << u"VekSpinner { running: false }"_qs << false;
+    }
+
+    void endlessAnimationsRunOnlyWhileSeen() {
+        QFETCH(QString, control);
+        QFETCH(bool, moves);
+        QVERIFY(
+            harness->load(u"Item { objectName: \"holder\"; width: 200; height: 60; %1 }"_qs.arg(control)));
+        // The frame that shows a change is drawn first.
+        const auto idle = [&] {
+            QTest::qWait(200);
+            return harness->runningAnimations().isEmpty() && harness->framesDrawnWithin(300) == 0;
+        };
+        QTest::qWait(100);
+        QCOMPARE(!harness->runningAnimations().isEmpty(), moves);
+        if (!moves) {
+            QVERIFY2(idle(), qPrintable(harness->runningAnimations().join(u", "_qs)));
+            return;
+        }
+        QVERIFY(harness->framesDrawnWithin(300) > 0);
+
+        QQuickItem *holder = harness->find(u"holder"_qs);
+        holder->setVisible(false);
+        QVERIFY2(idle(), qPrintable(harness->runningAnimations().join(u", "_qs)));
+        holder->setVisible(true);
+        QTRY_VERIFY(!harness->runningAnimations().isEmpty());
+
+        // Hidden to the tray.
+        harness->window()->hide();
+        QVERIFY2(harness->runningAnimations().isEmpty(),
+                 qPrintable(harness->runningAnimations().join(u", "_qs)));
+        harness->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(harness->window()));
+        QTRY_VERIFY(!harness->runningAnimations().isEmpty());
+
+        VekMotion::setAnimationsDisabled(true);
+        QVERIFY2(idle(), qPrintable(harness->runningAnimations().join(u", "_qs)));
+    }
+
     void reducedMotionOpensDialogsAtOnce() {
         VekMotion::setAnimationsDisabled(true);
         QVERIFY(harness->load(uR"(
