@@ -1,8 +1,10 @@
 #include "qml_harness.h"
 #include "vekton_ui/core/motion/motion.h"
+#include "vekton_ui/quick/surface_items.h"
 #include "vekton_ui/quick/theme_controller.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QRegularExpression>
@@ -913,6 +915,49 @@ private Q_SLOTS:
 
         VekMotion::setAnimationsDisabled(true);
         QVERIFY2(idle(), qPrintable(harness->runningAnimations().join(u", "_qs)));
+    }
+
+    // A surface far taller than its corners is drawn from a small picture whose middle stretches: it must
+    // show what painting its whole outline shows, corners, edges and middle.
+    void aTallSurfaceLooksAsItsWholeOutlinePainted_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("squircle") << u"Squircle"_qs << int(VekOutline::Squircle);
+        QTest::newRow("squircle top") << u"SquircleTop"_qs << int(VekOutline::SquircleTop);
+        QTest::newRow("stadium") << u"Stadium"_qs << int(VekOutline::Stadium);
+        QTest::newRow("rounded") << u"Rounded"_qs << int(VekOutline::Rounded);
+    }
+
+    void aTallSurfaceLooksAsItsWholeOutlinePainted() {
+        QFETCH(QString, name);
+        QFETCH(int, shape);
+        const QRectF area(10, 10, 300, 1400);
+        QVERIFY(harness->load(
+            u"Rectangle { anchors.fill: parent; color: \"white\"\n"
+            "VekSurface { x: 10; y: 10; width: 300; height: 1400; shape: VekOutline.%1; radius: 16;"
+            " color: \"#3366cc\"; borderColor: \"#202020\"; borderWidth: 1.5 } }"_qs.arg(name),
+            QSize(320, 1420)));
+        QTest::qWait(50);
+        const QImage drawn = harness->window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QImage whole(drawn.size(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPainterPath path =
+                vekOutlinePath(area.adjusted(0.75, 0.75, -0.75, -0.75), VekOutline::Shape(shape), 16);
+            painter.fillPath(path, QColor(u"#3366cc"_qs));
+            painter.strokePath(path, QPen(QColor(u"#202020"_qs), 1.5));
+        }
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = whole.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 24, qPrintable(u"largest difference %1"_qs.arg(worst)));
     }
 
     void reducedMotionOpensDialogsAtOnce() {
