@@ -960,6 +960,21 @@ private Q_SLOTS:
         QVERIFY2(worst <= 24, qPrintable(u"largest difference %1"_qs.arg(worst)));
     }
 
+    // A page background holds the picture of its ambiance only: the other look is not kept hidden.
+    void pageBackgroundHoldsOnlyTheLookOfItsAmbiance() {
+        VekMotion::setAnimationsDisabled(true);
+        QVERIFY(harness->load(u"VekPage { anchors.fill: parent; title: \"Page\" }"_qs));
+        const auto looks = [&] {
+            return QStringList{harness->find(u"vekAmbientGlow"_qs) ? u"glow"_qs : QString(),
+                               harness->find(u"vekAmbience"_qs) ? u"ambience"_qs : QString()};
+        };
+        VekThemeController *controller = VekThemeController::instance();
+        controller->setAppearance(VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::subtle}));
+        QTRY_COMPARE(looks(), (QStringList{u"glow"_qs, QString()}));
+        controller->setAppearance(VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::rich}));
+        QTRY_COMPARE(looks(), (QStringList{QString(), u"ambience"_qs}));
+    }
+
     void reducedMotionOpensDialogsAtOnce() {
         VekMotion::setAnimationsDisabled(true);
         QVERIFY(harness->load(uR"(
