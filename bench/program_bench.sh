@@ -136,7 +136,11 @@ if [[ $BENCH_RENDERER == software ]]; then
   prepare=$(jq -nc --argjson size "$BENCH_SIZE" '{info: {alias: "bench", version: "2.1", deviceModel: "linux",
     deviceType: "desktop", fingerprint: "bench", port: 53317, protocol: "https", download: false},
     files: {f: {id: "f", fileName: "payload.bin", size: $size, fileType: "application/octet-stream"}}}')
-  answer=$(curl -sk -H 'Content-Type: application/json' --data-binary "$prepare" "$base/prepare-upload")
+  # The receiver may still be starting when the window has drawn.
+  for _ in $(seq 50); do
+    answer=$(curl -sk -H 'Content-Type: application/json' --data-binary "$prepare" "$base/prepare-upload") && break
+    sleep 0.2
+  done
   session=$(jq -r .sessionId <<<"$answer")
   token=$(jq -r .files.f <<<"$answer")
   peak=0
