@@ -22,6 +22,8 @@ DEBIAN_PACKAGES=(
   curl jq openssl openssh-server
   # the program on a virtual display with a real notification area, in a network namespace of its own
   trayer libxcb1-dev libxcb-xtest0-dev iproute2 util-linux
+  # the program benchmark clicks its way through the tabs as a person would
+  xdotool
   # a person at the desk installs packages through it
   sudo
 )

@@ -142,6 +142,28 @@ QQuickItem *QmlHarness::find(const QString &objectName) const {
     return m_window ? m_window->findChild<QQuickItem *>(objectName) : nullptr;
 }
 
+QStringList QmlHarness::runningAnimations() const {
+    QStringList running;
+    if (!m_window)
+        return running;
+    for (const QObject *object : m_window->findChildren<QObject *>()) {
+        const bool animation = object->inherits("QQuickAbstractAnimation") || object->inherits("QQmlTimer");
+        if (animation && object->property("running").toBool())
+            running << QString::fromLatin1(object->metaObject()->className()) + u" in "_qs +
+                           (object->parent() ? object->parent()->objectName() : QString());
+    }
+    return running;
+}
+
+int QmlHarness::framesDrawnWithin(int ms) const {
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(m_window.data(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTest::qWait(ms);
+    QObject::disconnect(counting);
+    return frames;
+}
+
 void QmlHarness::click(QQuickItem *item, QPointF offset) const {
     QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, centreOf(item, offset));
 }

@@ -38,6 +38,10 @@ public:
     void release(QQuickItem *item) const;
     // Drags with the primary button from a point of the item by the given distance, in small steps.
     void drag(QQuickItem *item, QPointF from, QPointF distance) const;
+    // The scene's animations and timers that run now, each as its class and its parent's objectName.
+    QStringList runningAnimations() const;
+    // How many frames the window draws while the test waits `ms` milliseconds.
+    int framesDrawnWithin(int ms) const;
     Probe &probe() { return m_probe; }
     static QStringList takeWarnings();
     // Takes the warnings and fails the running test, naming them, when there are any. For cleanup().

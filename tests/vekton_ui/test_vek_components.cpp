@@ -1,8 +1,10 @@
 #include "qml_harness.h"
 #include "vekton_ui/core/motion/motion.h"
+#include "vekton_ui/quick/surface_items.h"
 #include "vekton_ui/quick/theme_controller.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QRegularExpression>
@@ -863,6 +865,114 @@ private Q_SLOTS:
         // Without a title there is no app bar: the list starts at the top.
         QCOMPARE(row->mapToScene({}).y(), 0.0);
         QVERIFY(!harness->find(u"vekAppBar"_qs)->isVisible());
+    }
+
+    // An endless animation runs only while a person can see it move: never in a hidden item or a hidden
+    // window, never under reduced motion, and a control that is not busy runs none at all. An idle window
+    // draws no frames.
+    void endlessAnimationsRunOnlyWhileSeen_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("spinner") << u"VekSpinner {}"_qs << true;
+        QTest::newRow("bar without a value") << u"VekProgress {}"_qs << true;
+        QTest::newRow("loading button") << u"VekButton { label: \"Send\"; loading: true }"_qs << true;
+        QTest::newRow("button") << u"VekButton { label: \"Send\"; press: function() {} }"_qs << false;
+        QTest::newRow("bar with a value") << u"VekProgress { value: 0.4 }"_qs << false;
+        QTest::newRow("stopped spinner") << u"VekSpinner { running: false }"_qs << false;
+    }
+
+    void endlessAnimationsRunOnlyWhileSeen() {
+        QFETCH(QString, control);
+        QFETCH(bool, moves);
+        QVERIFY(
+            harness->load(u"Item { objectName: \"holder\"; width: 200; height: 60; %1 }"_qs.arg(control)));
+        // The frame that shows a change is drawn first.
+        const auto idle = [&] {
+            QTest::qWait(200);
+            return harness->runningAnimations().isEmpty() && harness->framesDrawnWithin(300) == 0;
+        };
+        QTest::qWait(100);
+        QCOMPARE(!harness->runningAnimations().isEmpty(), moves);
+        if (!moves) {
+            QVERIFY2(idle(), qPrintable(harness->runningAnimations().join(u", "_qs)));
+            return;
+        }
+        QVERIFY(harness->framesDrawnWithin(300) > 0);
+
+        QQuickItem *holder = harness->find(u"holder"_qs);
+        holder->setVisible(false);
+        QVERIFY2(idle(), qPrintable(harness->runningAnimations().join(u", "_qs)));
+        holder->setVisible(true);
+        QTRY_VERIFY(!harness->runningAnimations().isEmpty());
+
+        // Hidden to the tray.
+        harness->window()->hide();
+        QVERIFY2(harness->runningAnimations().isEmpty(),
+                 qPrintable(harness->runningAnimations().join(u", "_qs)));
+        harness->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(harness->window()));
+        QTRY_VERIFY(!harness->runningAnimations().isEmpty());
+
+        VekMotion::setAnimationsDisabled(true);
+        QVERIFY2(idle(), qPrintable(harness->runningAnimations().join(u", "_qs)));
+    }
+
+    // A surface far taller than its corners is drawn from a small picture whose middle stretches: it must
+    // show what painting its whole outline shows, corners, edges and middle.
+    void aTallSurfaceLooksAsItsWholeOutlinePainted_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("squircle") << u"Squircle"_qs << int(VekOutline::Squircle);
+        QTest::newRow("squircle top") << u"SquircleTop"_qs << int(VekOutline::SquircleTop);
+        QTest::newRow("stadium") << u"Stadium"_qs << int(VekOutline::Stadium);
+        QTest::newRow("rounded") << u"Rounded"_qs << int(VekOutline::Rounded);
+    }
+
+    void aTallSurfaceLooksAsItsWholeOutlinePainted() {
+        QFETCH(QString, name);
+        QFETCH(int, shape);
+        const QRectF area(10, 10, 300, 1400);
+        QVERIFY(harness->load(
+            u"Rectangle { anchors.fill: parent; color: \"white\"\n"
+            "VekSurface { x: 10; y: 10; width: 300; height: 1400; shape: VekOutline.%1; radius: 16;"
+            " color: \"#3366cc\"; borderColor: \"#202020\"; borderWidth: 1.5 } }"_qs.arg(name),
+            QSize(320, 1420)));
+        QTest::qWait(50);
+        const QImage drawn = harness->window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QImage whole(drawn.size(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPainterPath path =
+                vekOutlinePath(area.adjusted(0.75, 0.75, -0.75, -0.75), VekOutline::Shape(shape), 16);
+            painter.fillPath(path, QColor(u"#3366cc"_qs));
+            painter.strokePath(path, QPen(QColor(u"#202020"_qs), 1.5));
+        }
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = whole.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 24, qPrintable(u"largest difference %1"_qs.arg(worst)));
+    }
+
+    // A page background holds the picture of its ambiance only: the other look is not kept hidden.
+    void pageBackgroundHoldsOnlyTheLookOfItsAmbiance() {
+        VekMotion::setAnimationsDisabled(true);
+        QVERIFY(harness->load(u"VekPage { anchors.fill: parent; title: \"Page\" }"_qs));
+        const auto looks = [&] {
+            return QStringList{harness->find(u"vekAmbientGlow"_qs) ? u"glow"_qs : QString(),
+                               harness->find(u"vekAmbience"_qs) ? u"ambience"_qs : QString()};
+        };
+        VekThemeController *controller = VekThemeController::instance();
+        controller->setAppearance(VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::subtle}));
+        QTRY_COMPARE(looks(), (QStringList{u"glow"_qs, QString()}));
+        controller->setAppearance(VekAppearance::defaults().copyWith({.ambiance = VekAmbiance::rich}));
+        QTRY_COMPARE(looks(), (QStringList{QString(), u"ambience"_qs}));
     }
 
     void reducedMotionOpensDialogsAtOnce() {

@@ -224,6 +224,31 @@ private Q_SLOTS:
         QCOMPARE(texts.at(1).at(0).toString(), u"second text"_qs);
     }
 
+    // Nothing moves on an idle tab, so the window draws no frames; hidden to the tray, nothing runs at all.
+    void anIdleTabDrawsNoFrames_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("Transfer") << 0;
+        QTest::newRow("Web Drop") << 1;
+        QTest::newRow("History") << 2;
+        QTest::newRow("Settings") << 3;
+    }
+
+    void anIdleTabDrawsNoFrames() {
+        QFETCH(int, tab);
+        Device device;
+        UiScene scene;
+        QVERIFY(openShell(scene, device));
+        scene.click(scene.find(u"vekRailItem"_qs + QString::number(tab)));
+        QTRY_COMPARE(shellOf(scene)->property("tabIndex").toInt(), tab);
+        // The tab's entrance has ended.
+        QTest::qWait(1000);
+        const auto running = [&] { return scene.runningAnimations().join(u", "_qs); };
+        QVERIFY2(scene.runningAnimations().isEmpty(), qPrintable(running()));
+        QCOMPARE(scene.framesDrawnWithin(500), 0);
+        scene.window()->hide();
+        QVERIFY2(scene.runningAnimations().isEmpty(), qPrintable(running()));
+    }
+
     void screenshots_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");

@@ -12,7 +12,7 @@ using namespace ondrix::ui;
 namespace {
 
 // The Web Drop and History tabs in the states a person meets them in, written as PNG files to look at.
-enum class State { webDropStopped, webDropRunning, historyEmpty, historyFull };
+enum class State { webDropStopped, webDropRunning, historyEmpty, historyFull, historyAtCap };
 
 QList<transfer::TransferHistoryRecord> pastTransfers() {
     const QDateTime morning(QDate(2024, 5, 6), QTime(9, 5));
@@ -39,6 +39,24 @@ QList<transfer::TransferHistoryRecord> pastTransfers() {
         record(u"r4", u"Leo's laptop", u"holiday-video.mp4", 1, 734003200, 0, true,
                {u"/home/me/Downloads/holiday-video.mp4"_qs}, {}),
     };
+}
+
+// The most records the history keeps, each a little different.
+QList<transfer::TransferHistoryRecord> recordsAtTheCap() {
+    QList<transfer::TransferHistoryRecord> records;
+    const QDateTime morning(QDate(2024, 5, 6), QTime(9, 5));
+    for (int i = 0; i < 200; ++i)
+        records << transfer::TransferHistoryRecord(
+            {.id = u"r%1"_qs.arg(i),
+             .peerAlias = i % 3 == 0 ? u"Mia's phone"_qs : u"Studio-PC"_qs,
+             .fileCount = i % 4 + 1,
+             .totalBytes = qint64(i) * 123457 + 2048,
+             .primaryName = u"photo-%1.jpg"_qs.arg(i),
+             .savedPaths = {u"/home/me/Downloads/photo-%1.jpg"_qs.arg(i)},
+             .textPreview = i % 10 == 3 ? std::optional(u"note %1"_qs.arg(i)) : std::nullopt,
+             .timestamp = morning.addSecs(-60 * i),
+             .succeeded = i % 9 != 4});
+    return records;
 }
 
 } // namespace
@@ -74,6 +92,13 @@ private:
         }
         case State::historyEmpty:
             return;
+        case State::historyAtCap: {
+            // Scrolled to the end: the last rows and the group's bottom corners.
+            QQuickItem *list = harness.find(u"vekPageList"_qs);
+            QTRY_VERIFY(list->property("contentHeight").toDouble() > 10000);
+            list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+            return;
+        }
         case State::historyFull: {
             transfer::OrderedMap<transfer::TransferFileMeta> files;
             files.insert(u"f"_qs, transfer::TransferFileMeta(
@@ -111,7 +136,8 @@ private Q_SLOTS:
         const QList<std::pair<const char *, State>> states{{"webdrop-stopped", State::webDropStopped},
                                                            {"webdrop-running", State::webDropRunning},
                                                            {"history-empty", State::historyEmpty},
-                                                           {"history-full", State::historyFull}};
+                                                           {"history-full", State::historyFull},
+                                                           {"history-200", State::historyAtCap}};
         for (const auto &[name, state] : states)
             for (const bool dark : {false, true})
                 for (const char *language : {"en", "zh"})
@@ -128,6 +154,8 @@ private Q_SLOTS:
         coordinator_device::Device device;
         if (State(state) == State::historyFull)
             writeHistory(device, pastTransfers());
+        if (State(state) == State::historyAtCap)
+            writeHistory(device, recordsAtTheCap());
         device.start();
         UiScene harness;
         QVERIFY(harness.loadScene(

@@ -12,26 +12,32 @@ Rectangle {
     Item {
         anchors.fill: parent
         clip: true
-        VekRadialGlow {
-            objectName: "vekAmbientGlow"
-            visible: !VekContext.tokens.hasAmbienceBlobs
-            x: -40
-            y: -80
-            width: parent.width + 80
-            height: 260
-            colors: [VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.14 : 0.075),
-                     VekRules.withAlpha(Vek.scheme.tertiary, VekContext.tokens.isDark ? 0.08 : 0.04),
-                     VekRules.withAlpha(VekContext.tokens.canvas, 0)]
-        }
-        VekAmbiencePainter {
-            objectName: "vekAmbience"
+        // Only the look of the current ambiance exists: a hidden painter would keep its picture.
+        Loader {
             anchors.fill: parent
-            visible: VekContext.tokens.hasAmbienceBlobs
-            blobs: VekContext.tokens.ambienceBlobs
-            light: VekContext.tokens.sheenLight
-            tint: VekContext.tokens.sheenTint
-            strength: VekContext.tokens.sheenStrength
-            sheenOpacity: VekContext.tokens.sheenOpacity
+            active: !VekContext.tokens.hasAmbienceBlobs
+            sourceComponent: VekRadialGlow {
+                objectName: "vekAmbientGlow"
+                x: -40
+                y: -80
+                width: parent.width + 80
+                height: 260
+                colors: [VekRules.withAlpha(Vek.scheme.primary, VekContext.tokens.isDark ? 0.14 : 0.075),
+                         VekRules.withAlpha(Vek.scheme.tertiary, VekContext.tokens.isDark ? 0.08 : 0.04),
+                         VekRules.withAlpha(VekContext.tokens.canvas, 0)]
+            }
+        }
+        Loader {
+            anchors.fill: parent
+            active: VekContext.tokens.hasAmbienceBlobs
+            sourceComponent: VekAmbiencePainter {
+                objectName: "vekAmbience"
+                blobs: VekContext.tokens.ambienceBlobs
+                light: VekContext.tokens.sheenLight
+                tint: VekContext.tokens.sheenTint
+                strength: VekContext.tokens.sheenStrength
+                sheenOpacity: VekContext.tokens.sheenOpacity
+            }
         }
     }
     Item {

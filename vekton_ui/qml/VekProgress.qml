@@ -7,6 +7,8 @@ Item {
 
     property var value: undefined
     readonly property bool indeterminate: value === undefined || value === null
+    // It runs only while a person can see it: not in a hidden item, nor in a window hidden or minimized.
+    readonly property bool seen: visible && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
 
     width: parent ? parent.width : 200
     height: 3
@@ -24,7 +26,7 @@ Item {
         color: Vek.scheme.primary
         width: root.indeterminate ? root.width * 0.35 : root.width * Math.max(0, Math.min(1, root.value))
         NumberAnimation on x {
-            running: root.indeterminate && VekMotion.duration(1200) > 0
+            running: root.indeterminate && root.seen && VekMotion.duration(1200) > 0
             from: -bar.width
             to: root.width
             duration: VekMotion.duration(1200)

@@ -9,6 +9,8 @@ Item {
     property real strokeWidth: 2.2
     property color color: Vek.scheme.primary
     property bool running: true
+    // It turns only while a person can see it: not in a hidden item, nor in a window hidden or minimized.
+    readonly property bool seen: visible && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
 
     width: size
     height: size
@@ -40,6 +42,6 @@ Item {
         to: 360
         duration: 900
         loops: Animation.Infinite
-        running: root.running && VekMotion.duration(900) > 0
+        running: root.running && root.seen && VekMotion.duration(900) > 0
     }
 }

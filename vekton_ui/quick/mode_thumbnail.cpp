@@ -1,7 +1,7 @@
 #include "vekton_ui/quick/mode_thumbnail.h"
 
 #include "vekton_ui/quick/appearance_rules.h"
-#include "vekton_ui/quick/painted_items.h"
+#include "vekton_ui/quick/surface_items.h"
 
 #include <QPainter>
 
