@@ -572,6 +572,66 @@ private Q_SLOTS:
         }
     }
 
+    // After an overlay closes, by Esc or by its answer, the keys go on from the control that opened it.
+    void focusReturnsToTheOpenerWhenAnOverlayCloses_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QString>("answer");
+        const QString dialog = uR"(VekOverlays.showDialog(page, { title: "Delete?",
+            actions: [{ label: "Keep", value: "keep" }, { label: "Delete", value: "delete" }] }, page.report))"_qs;
+        const QString prompt = uR"(VekOverlays.showPrompt(page, { title: "Name", confirmLabel: "OK",
+            cancelLabel: "Cancel", fields: [{ label: "Name" }] }, page.report))"_qs;
+        const QString actionSheet =
+            uR"(VekOverlays.showActionSheet(page, { title: "Sort", cancelLabel: "Cancel",
+            actions: [{ label: "Name", value: 1 }, { label: "Date", value: 2 }] }, page.report))"_qs;
+        const QString sheet = uR"(VekOverlays.showSheet(page, { body: sheetBody }, page.report))"_qs;
+        QTest::newRow("dialog, Esc") << dialog << true << QString();
+        QTest::newRow("dialog, answered") << dialog << false << u"vekDialogAction1"_qs;
+        QTest::newRow("prompt, Esc") << prompt << true << QString();
+        QTest::newRow("action sheet, Esc") << actionSheet << true << QString();
+        QTest::newRow("action sheet, answered") << actionSheet << false << u"vekSheetChoice0"_qs;
+        QTest::newRow("sheet, Esc") << sheet << true << QString();
+        QTest::newRow("sheet, answered") << sheet << false << u"sheetDone"_qs;
+    }
+
+    void focusReturnsToTheOpenerWhenAnOverlayCloses() {
+        QFETCH(QString, open);
+        QFETCH(bool, escape);
+        QFETCH(QString, answer);
+        QVERIFY(harness->load(uR"(
+            Column {
+                id: page
+                anchors.fill: parent
+                function report(value, answered) { probe.record(answered ? "done" : "dismissed") }
+                VekButton { objectName: "first"; label: "First"; press: function() {} }
+                VekButton { objectName: "opener"; label: "Open"; press: function() { %1 } }
+                VekButton { objectName: "last"; label: "Last"; press: function() {} }
+                Component {
+                    id: sheetBody
+                    VekButton { objectName: "sheetDone"; label: "Done"; press: function() { sheet.finish(1) } }
+                }
+            })"_qs.arg(open)));
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QQuickItem *opener = harness->find(u"opener"_qs);
+        QVERIFY(opener->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTRY_VERIFY(!opener->hasActiveFocus());
+        QTest::qWait(300);
+        if (escape)
+            QTest::keyClick(harness->window(), Qt::Key_Escape);
+        else
+            harness->click(harness->find(answer));
+        QTRY_COMPARE(harness->probe().entries.filter(QRegularExpression(u"^(done|dismissed)$"_qs)),
+                     QStringList{escape ? u"dismissed"_qs : u"done"_qs});
+        QTRY_VERIFY(opener->hasActiveFocus());
+        // Still there once the overlay has finished leaving.
+        QTest::qWait(400);
+        QVERIFY(opener->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QCOMPARE(harness->window()->activeFocusItem()->objectName(), u"last"_qs);
+    }
+
     void pageWithCentreHasNoAppBar() {
         QVERIFY(harness->load(uR"(
             Row {
