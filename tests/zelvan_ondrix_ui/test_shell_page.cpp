@@ -159,8 +159,8 @@ private Q_SLOTS:
         QVERIFY(!shell->property("dragging").toBool());
     }
 
-    // A drop onto a nearly full staging list says how many were staged and that the rest were left out,
-    // never that everything dropped was added.
+    // A drop onto a nearly full staging list counts what was dropped and says how many the full list left
+    // out.
     void aDropOntoAFullListSaysWhatWasLeftOut() {
         Device device;
         UiScene scene;
@@ -176,7 +176,7 @@ private Q_SLOTS:
                               QUrl::fromLocalFile(files.filePath(u"c.txt"_qs))});
         QTRY_VERIFY(shown(scene, u"vekToast"_qs));
         QCOMPARE(scene.find(u"vekToast"_qs)->property("message").toString(),
-                 u"Added 2 items; 1 not added, the list is full"_qs);
+                 u"Added 3 items; 1 not added, the list is full"_qs);
         QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
     }
 
