@@ -632,6 +632,29 @@ private Q_SLOTS:
         QCOMPARE(harness->window()->activeFocusItem()->objectName(), u"last"_qs);
     }
 
+    // A hint longer than the input leaves room for, beside an obscured field's eye button, is set smaller
+    // and read whole; one that fits keeps the input's size; typing hides it.
+    void aLongHintFitsItsInput() {
+        QVERIFY(openOnPage(uR"(VekOverlays.showPrompt(page, { title: "PIN required", confirmLabel: "Retry",
+            cancelLabel: "Cancel", fields: [{ label: "PIN", hint: "Enter the recipient device PIN", obscure: true },
+                                            { label: "Name", hint: "Name" }] }, report))"_qs));
+        QList<QQuickItem *> hints;
+        QTRY_COMPARE((hints = harness->findAll(u"vekTextInputHint"_qs)).size(), 2);
+        QTest::qWait(300);
+        QQuickItem *longHint = hints.at(0);
+        QVERIFY(longHint->isVisible());
+        QVERIFY(!longHint->property("truncated").toBool());
+        QVERIFY(longHint->property("contentWidth").toDouble() <= longHint->width());
+        const auto shownSize = [this](QQuickItem *hint) {
+            return evaluate(u"fontInfo.pixelSize"_qs, hint).toInt();
+        };
+        QVERIFY(shownSize(longHint) < 17);
+        QVERIFY(shownSize(longHint) >= 13);
+        QCOMPARE(shownSize(hints.at(1)), 17);
+        type("1");
+        QVERIFY(!longHint->isVisible());
+    }
+
     void pageWithCentreHasNoAppBar() {
         QVERIFY(harness->load(uR"(
             Row {
