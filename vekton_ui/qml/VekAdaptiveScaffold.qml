@@ -92,7 +92,10 @@ FocusScope {
                     HoverHandler {
                         id: hover
                     }
+                    // Beside the rail, where it covers neither the destination above nor the one below.
                     VekToolTip {
+                        x: parent.width - 4
+                        y: (parent.height - height) / 2
                         text: destination.label
                         visible: hover.hovered || destination.activeFocus
                     }
