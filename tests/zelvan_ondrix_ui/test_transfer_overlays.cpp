@@ -347,6 +347,9 @@ private Q_SLOTS:
         // The card is seen leaving rather than vanishing.
         QTRY_COMPARE(leaves.count(), 2);
         QCOMPARE(textOf(leaving->findChild<QQuickItem *>(u"receiveOutcomeTitle"_qs)), u"Received"_qs);
+        // It leaves looking as it was, its Open button included, but answers nothing.
+        QVERIFY(leaving->findChild<QQuickItem *>(u"receiveOutcomeOpen"_qs)->property("interactive").toBool());
+        QVERIFY(!leaving->isEnabled());
     }
 };
 

@@ -62,7 +62,7 @@ Item {
         dismiss: function() { outcome.dismiss() }
     }
     // The card that a new notice, the timer or the dismiss action took away, on its way out beneath the new
-    // one; it answers nothing.
+    // one.
     OutcomeCard {
         id: leavingCard
         objectName: "receiveOutcomeLeaving"
@@ -76,6 +76,9 @@ Item {
         detail: outcome.leaving.detail || ""
         fileName: outcome.leaving.fileName || ""
         openPath: outcome.leaving.openPath || ""
+        // Given only so that its buttons keep the look they had; being disabled, it calls neither.
+        open: card.open
+        dismiss: card.dismiss
     }
 
     // Every new notice enters as a new card: it fades in and slides down from just above its place.
