@@ -165,6 +165,13 @@ int QmlHarness::framesDrawnWithin(int ms) const {
 }
 
 void QmlHarness::click(QQuickItem *item, QPointF offset) const {
+    // A person clicks what the window shows: an item that is still sliding in (a page pushed a moment ago)
+    // is waited for until its centre is on the window.
+    if (item && m_window) {
+        const QRect shown(QPoint(), m_window->size());
+        [[maybe_unused]] const bool onWindow =
+            QTest::qWaitFor([&] { return !item || shown.contains(centreOf(item, offset)); }, 5000);
+    }
     QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, centreOf(item, offset));
 }
 

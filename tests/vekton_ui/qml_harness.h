@@ -32,7 +32,8 @@ public:
     QList<QQuickItem *> findAll(const QString &objectName) const;
     // The y (within its parent) of each visible item of that name, smallest first.
     QList<double> visibleTops(const QString &objectName) const;
-    // Clicks the centre of the item (in window coordinates) with the primary button.
+    // Clicks the centre of the item (in window coordinates) with the primary button, once that lies on the
+    // window.
     void click(QQuickItem *item, QPointF offset = {}) const;
     void press(QQuickItem *item) const;
     void release(QQuickItem *item) const;

@@ -3,6 +3,7 @@
 #include "vekton_ui/quick/surface_items.h"
 #include "vekton_ui/quick/theme_controller.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQmlContext>
@@ -454,6 +455,206 @@ private Q_SLOTS:
         QCOMPARE(input->property("text").toString(), u"typed"_qs);
         harness->window()->resize(600, 480);
         QTRY_VERIFY(!scaffold->property("compact").toBool());
+    }
+
+    // The rail (wide) and the tab bar (narrow) from the keyboard: each destination is a stop of the Tab order
+    // with the kit's focus ring and its accessible name and role; the arrows along it move between them,
+    // going round; Enter and Space choose after the tap haptic.
+    void destinationsWorkFromTheKeyboard_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<QStringList>("tabOrder");
+        QTest::newRow("rail") << QSize(720, 600) << u"vekRailItem"_qs << int(Qt::Key_Down) << int(Qt::Key_Up)
+                              << QStringList{u"vekRailItem0"_qs, u"vekRailItem1"_qs, u"vekRailItem2"_qs,
+                                             u"vekRailItem3"_qs, u"bodyButton"_qs};
+        QTest::newRow("tab bar") << QSize(719, 600) << u"vekTab"_qs << int(Qt::Key_Right) << int(Qt::Key_Left)
+                                 << QStringList{u"bodyButton"_qs, u"vekTab0"_qs, u"vekTab1"_qs, u"vekTab2"_qs,
+                                                u"vekTab3"_qs};
+    }
+
+    void destinationsWorkFromTheKeyboard() {
+        QFETCH(QSize, size);
+        QFETCH(QString, prefix);
+        QFETCH(int, forward);
+        QFETCH(int, back);
+        QFETCH(QStringList, tabOrder);
+        QVERIFY(harness->load(uR"(
+            VekAdaptiveScaffold {
+                id: scaffold
+                anchors.fill: parent
+                destinations: [{ icon: "\u2191", label: "Send" }, { icon: "\u2193", label: "Receive" },
+                               { icon: "\u2630", label: "History" }, { icon: "\u2699", label: "设置" }]
+                selectedIndex: 0
+                selectDestination: function(i) { probe.record("tab:" + i); selectedIndex = i }
+                VekButton { objectName: "bodyButton"; x: 100; y: 100; label: "Go"; press: function() {} }
+            })"_qs,
+                              size));
+        QStringList order;
+        for (int i = 0; i < tabOrder.size(); ++i) {
+            QTest::keyClick(harness->window(), Qt::Key_Tab);
+            order << harness->window()->activeFocusItem()->objectName();
+        }
+        QCOMPARE(order, tabOrder);
+
+        QQuickItem *first = harness->find(prefix + u'0');
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *ring = first->findChild<QQuickItem *>(u"vekDestinationFocus"_qs);
+        QVERIFY(ring && ring->isVisible());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(first);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::PageTab);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Send"_qs);
+        QVERIFY(accessible->state().selected);
+
+        const auto focusedName = [this] { return harness->window()->activeFocusItem()->objectName(); };
+        QTest::keyClick(harness->window(), Qt::Key(back));
+        QCOMPARE(focusedName(), prefix + u'3');
+        QVERIFY(!ring->isVisible());
+        QTest::keyClick(harness->window(), Qt::Key(forward));
+        QCOMPARE(focusedName(), prefix + u'0');
+        QTest::keyClick(harness->window(), Qt::Key(forward));
+        QCOMPARE(focusedName(), prefix + u'1');
+        // Moving the focus chooses nothing; Enter and Space do.
+        QVERIFY(harness->probe().entries.isEmpty());
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTest::keyClick(harness->window(), Qt::Key(forward));
+        QTest::keyClick(harness->window(), Qt::Key_Space);
+        QCOMPARE(harness->probe().entries,
+                 (QStringList{u"haptic:tap"_qs, u"tab:1"_qs, u"haptic:tap"_qs, u"tab:2"_qs}));
+        QVERIFY(!QAccessible::queryAccessibleInterface(first)->state().selected);
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the destinations, going round, and Ctrl+1 to Ctrl+4 choose
+    // one: from the start, before anything has the focus, and from a control of the body.
+    void windowKeysChooseDestinations_data() {
+        QTest::addColumn<bool>("fromBody");
+        QTest::newRow("from the start") << false;
+        QTest::newRow("from the body") << true;
+    }
+
+    void windowKeysChooseDestinations() {
+        QFETCH(bool, fromBody);
+        QVERIFY(harness->load(uR"(
+            VekAdaptiveScaffold {
+                id: scaffold
+                objectName: "scaffold"
+                anchors.fill: parent
+                destinations: [{ icon: "\u2191", label: "Send" }, { icon: "\u2193", label: "Receive" },
+                               { icon: "\u2630", label: "History" }, { icon: "\u2699", label: "Settings" }]
+                selectedIndex: 0
+                selectDestination: function(i) { probe.record("tab:" + i); selectedIndex = i }
+                VekTextInput { objectName: "bodyInput"; width: 300; label: "Note" }
+            })"_qs,
+                              QSize(800, 600)));
+        if (fromBody) {
+            QQuickItem *input =
+                harness->find(u"bodyInput"_qs)->findChild<QQuickItem *>(u"vekTextInputField"_qs);
+            harness->click(input);
+            QVERIFY(input->hasActiveFocus());
+        }
+        QWindow *window = harness->window();
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_4, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+        // Beyond the last destination: nothing.
+        QTest::keyClick(window, Qt::Key_5, Qt::ControlModifier);
+        QCOMPARE(harness->probe().entries,
+                 (QStringList{u"tab:1"_qs, u"tab:2"_qs, u"tab:1"_qs, u"tab:3"_qs, u"tab:0"_qs, u"tab:2"_qs}));
+        QCOMPARE(harness->find(u"scaffold"_qs)->property("position").toInt(), 2);
+        if (fromBody) {
+            QCOMPARE(harness->find(u"bodyInput"_qs)->property("text").toString(), QString());
+            QVERIFY(harness->find(u"bodyInput"_qs)
+                        ->findChild<QQuickItem *>(u"vekTextInputField"_qs)
+                        ->hasActiveFocus());
+        }
+    }
+
+    // After an overlay closes, by Esc or by its answer, the keys go on from the control that opened it.
+    void focusReturnsToTheOpenerWhenAnOverlayCloses_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QString>("answer");
+        const QString dialog = uR"(VekOverlays.showDialog(page, { title: "Delete?",
+            actions: [{ label: "Keep", value: "keep" }, { label: "Delete", value: "delete" }] }, page.report))"_qs;
+        const QString prompt = uR"(VekOverlays.showPrompt(page, { title: "Name", confirmLabel: "OK",
+            cancelLabel: "Cancel", fields: [{ label: "Name" }] }, page.report))"_qs;
+        const QString actionSheet =
+            uR"(VekOverlays.showActionSheet(page, { title: "Sort", cancelLabel: "Cancel",
+            actions: [{ label: "Name", value: 1 }, { label: "Date", value: 2 }] }, page.report))"_qs;
+        const QString sheet = uR"(VekOverlays.showSheet(page, { body: sheetBody }, page.report))"_qs;
+        QTest::newRow("dialog, Esc") << dialog << true << QString();
+        QTest::newRow("dialog, answered") << dialog << false << u"vekDialogAction1"_qs;
+        QTest::newRow("prompt, Esc") << prompt << true << QString();
+        QTest::newRow("action sheet, Esc") << actionSheet << true << QString();
+        QTest::newRow("action sheet, answered") << actionSheet << false << u"vekSheetChoice0"_qs;
+        QTest::newRow("sheet, Esc") << sheet << true << QString();
+        QTest::newRow("sheet, answered") << sheet << false << u"sheetDone"_qs;
+    }
+
+    void focusReturnsToTheOpenerWhenAnOverlayCloses() {
+        QFETCH(QString, open);
+        QFETCH(bool, escape);
+        QFETCH(QString, answer);
+        QVERIFY(harness->load(uR"(
+            Column {
+                id: page
+                anchors.fill: parent
+                function report(value, answered) { probe.record(answered ? "done" : "dismissed") }
+                VekButton { objectName: "first"; label: "First"; press: function() {} }
+                VekButton { objectName: "opener"; label: "Open"; press: function() { %1 } }
+                VekButton { objectName: "last"; label: "Last"; press: function() {} }
+                Component {
+                    id: sheetBody
+                    VekButton { objectName: "sheetDone"; label: "Done"; press: function() { sheet.finish(1) } }
+                }
+            })"_qs.arg(open)));
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QQuickItem *opener = harness->find(u"opener"_qs);
+        QVERIFY(opener->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTRY_VERIFY(!opener->hasActiveFocus());
+        QTest::qWait(300);
+        if (escape)
+            QTest::keyClick(harness->window(), Qt::Key_Escape);
+        else
+            harness->click(harness->find(answer));
+        QTRY_COMPARE(harness->probe().entries.filter(QRegularExpression(u"^(done|dismissed)$"_qs)),
+                     QStringList{escape ? u"dismissed"_qs : u"done"_qs});
+        QTRY_VERIFY(opener->hasActiveFocus());
+        // Still there once the overlay has finished leaving.
+        QTest::qWait(400);
+        QVERIFY(opener->hasActiveFocus());
+        QTest::keyClick(harness->window(), Qt::Key_Tab);
+        QCOMPARE(harness->window()->activeFocusItem()->objectName(), u"last"_qs);
+    }
+
+    // A hint longer than the input leaves room for, beside an obscured field's eye button, is set smaller
+    // and read whole; one that fits keeps the input's size; typing hides it.
+    void aLongHintFitsItsInput() {
+        QVERIFY(openOnPage(uR"(VekOverlays.showPrompt(page, { title: "PIN required", confirmLabel: "Retry",
+            cancelLabel: "Cancel", fields: [{ label: "PIN", hint: "Enter the recipient device PIN", obscure: true },
+                                            { label: "Name", hint: "Name" }] }, report))"_qs));
+        QList<QQuickItem *> hints;
+        QTRY_COMPARE((hints = harness->findAll(u"vekTextInputHint"_qs)).size(), 2);
+        QTest::qWait(300);
+        QQuickItem *longHint = hints.at(0);
+        QVERIFY(longHint->isVisible());
+        QVERIFY(!longHint->property("truncated").toBool());
+        QVERIFY(longHint->property("contentWidth").toDouble() <= longHint->width());
+        const auto shownSize = [this](QQuickItem *hint) {
+            return evaluate(u"fontInfo.pixelSize"_qs, hint).toInt();
+        };
+        QVERIFY(shownSize(longHint) < 17);
+        QVERIFY(shownSize(longHint) >= 13);
+        QCOMPARE(shownSize(hints.at(1)), 17);
+        type("1");
+        QVERIFY(!longHint->isVisible());
     }
 
     void pageWithCentreHasNoAppBar() {

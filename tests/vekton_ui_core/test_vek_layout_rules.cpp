@@ -1,5 +1,6 @@
 #include "vekton_ui/core/ambient/ambience.h"
 #include "vekton_ui/core/layout/fold_metrics.h"
+#include "vekton_ui/core/layout/navigation_keys.h"
 #include "vekton_ui/core/motion/motion.h"
 #include "vekton_ui/core/surfaces/surface_rules.h"
 
@@ -87,6 +88,51 @@ private Q_SLOTS:
         QCOMPARE(vekClampedIndex(7, 4), 3);
         QCOMPARE(vekClampedIndex(-2, 4), 0);
         QCOMPARE(vekClampedIndex(3, 0), 0);
+    }
+
+    // Four destinations, the second (1) selected.
+    void destinationForKey_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("chosen");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("Ctrl+Tab: next") << int(Qt::Key_Tab) << ctrl << 2;
+        QTest::newRow("Ctrl+Shift+Tab: previous") << int(Qt::Key_Backtab) << ctrlShift << 0;
+        QTest::newRow("Ctrl+Shift+Tab unturned") << int(Qt::Key_Tab) << ctrlShift << 0;
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << 0;
+        QTest::newRow("Ctrl+4") << int(Qt::Key_4) << ctrl << 3;
+        QTest::newRow("Ctrl+4 on the number pad") << int(Qt::Key_4) << (ctrl | Qt::KeypadModifier) << 3;
+        QTest::newRow("Ctrl+5: no such destination") << int(Qt::Key_5) << ctrl << -1;
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << -1;
+        QTest::newRow("Tab alone") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << -1;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << -1;
+        QTest::newRow("1 alone") << int(Qt::Key_1) << Qt::KeyboardModifiers() << -1;
+        QTest::newRow("Ctrl+Alt+1") << int(Qt::Key_1) << (ctrl | Qt::AltModifier) << -1;
+    }
+
+    void destinationForKey() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, chosen);
+        QCOMPARE(vekDestinationForKey(key, modifiers, 1, 4), chosen);
+    }
+
+    // Stepping goes round at both ends; arrows step only along their own direction.
+    void steppingThroughDestinations() {
+        QCOMPARE(vekDestinationForKey(Qt::Key_Tab, Qt::ControlModifier, 3, 4), 0);
+        QCOMPARE(vekDestinationForKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0, 4), 3);
+        QCOMPARE(vekDestinationForKey(Qt::Key_Tab, Qt::ControlModifier, 0, 0), -1);
+        QCOMPARE(vekSteppedIndex(0, -1, 4), 3);
+        QCOMPARE(vekSteppedIndex(3, 1, 4), 0);
+        QCOMPARE(vekSteppedIndex(2, 0, 0), 0);
+        QCOMPARE(vekArrowStep(Qt::Key_Down, true), 1);
+        QCOMPARE(vekArrowStep(Qt::Key_Up, true), -1);
+        QCOMPARE(vekArrowStep(Qt::Key_Left, true), 0);
+        QCOMPARE(vekArrowStep(Qt::Key_Right, false), 1);
+        QCOMPARE(vekArrowStep(Qt::Key_Left, false), -1);
+        QCOMPARE(vekArrowStep(Qt::Key_Down, false), 0);
+        QCOMPARE(vekArrowStep(Qt::Key_Space, false), 0);
     }
 
     void badgeLabel_data() {

@@ -548,6 +548,10 @@ private Q_SLOTS:
                 QTRY_COMPARE(m_harness->find(u"zelvanPreviewPicture"_qs)->property("status").toInt(), 2);
             }
         }
+        // Every page has slid into its place.
+        QTRY_VERIFY(std::ranges::all_of(m_harness->findAll(u"zelvanRoute"_qs), [](QQuickItem *route) {
+            return route->property("offset").toDouble() == 0;
+        }));
         QTest::mouseMove(m_harness->window(), QPoint(470, 700)); // no tooltip where the tap was
         QTest::qWait(400);
         QVERIFY(saveScreenshot(m_harness->window(), QString::fromLatin1(QTest::currentDataTag())));

@@ -506,6 +506,99 @@ private Q_SLOTS:
         QCOMPARE(program.waitForExit(), 0);
     }
 
+    // By keys alone from the start, as the window manager hands the new window the keyboard: Tab reaches the
+    // rail with its focus ring, Enter there changes the tab, Ctrl+Tab and Ctrl+3 change it, and the own QR
+    // code's sheet, opened by Enter, gives the keys back to its button when Esc closes it.
+    void keyboardAloneFromTheStart() {
+        constexpr quint32 tab = 0xff09, down = 0xff54, control = 0xffe3, one = 0x31, three = 0x33;
+        Program program;
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        // The own QR code waits for the engine.
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        QTest::qWait(1500);
+        const QRect frame = m_x.geometry(*window);
+        m_x.focus(*window);
+        // Of each rail destination (56 high, from 12 down, 8 apart): whether its icon has the accent colour
+        // (the selected one) and whether the focus ring's top edge, above the icon, has it.
+        const auto accentPixels = [](const QImage &rail, int destination, int top, int bottom) {
+            const QColor accent(0x56, 0x58, 0xE8);
+            int count = 0;
+            for (int y = 12 + 64 * destination + top; y < 12 + 64 * destination + bottom; ++y) {
+                for (int x = 12; x < 60; ++x) {
+                    const QColor pixel = rail.pixelColor(x, y);
+                    count += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                                 std::abs(pixel.blue() - accent.blue()) <
+                             60;
+                }
+            }
+            return count;
+        };
+        const auto rail = [&] {
+            QTest::qWait(700);
+            return m_x.grab(QRect(frame.topLeft(), QSize(72, 12 + 64 * 4)));
+        };
+        // The destinations with more than `least` accent pixels in that band.
+        const auto marked = [&](const QImage &image, int top, int bottom, int least) {
+            QList<int> found;
+            for (int i = 0; i < 4; ++i) {
+                if (accentPixels(image, i, top, bottom) > least)
+                    found << i;
+            }
+            return found;
+        };
+        const auto selected = [&](const QImage &image) { return marked(image, 14, 42, 20); };
+        const auto focused = [&](const QImage &image) { return marked(image, 3, 7, 40); };
+        QImage picture = rail();
+        QCOMPARE(selected(picture), QList<int>{0});
+        QCOMPARE(focused(picture), QList<int>{});
+
+        m_x.key(tab);
+        picture = rail();
+        QVERIFY(m_x.grab(frame).save(screenshotPath(u"program_keyboard_rail_focus.png"_qs)));
+        QCOMPARE(focused(picture), QList<int>{0});
+        m_x.key(down);
+        m_x.key(keyReturn);
+        picture = rail();
+        QCOMPARE(focused(picture), QList<int>{1});
+        QCOMPARE(selected(picture), QList<int>{1});
+        m_x.key(tab, {control});
+        QCOMPARE(selected(rail()), QList<int>{2});
+        m_x.key(tab, {control});
+        m_x.key(three, {control});
+        QCOMPARE(selected(rail()), QList<int>{2});
+        m_x.key(one, {control});
+        QCOMPARE(selected(rail()), QList<int>{0});
+
+        // On to "My QR code", the third action of the Transfer tab's bar, past the last two destinations.
+        for (int i = 0; i < 5; ++i)
+            m_x.key(tab);
+        // The sheet's scrim darkens the page above it.
+        const QRect page(frame.topLeft() + QPoint(100, 60), QSize(frame.width() - 200, 100));
+        const auto lightness = [&] {
+            QTest::qWait(900);
+            const QImage image = m_x.grab(page);
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += image.pixelColor(x, y).lightness();
+            return double(sum) / (image.width() * image.height());
+        };
+        const double open = lightness();
+        for (int round = 0; round < 2; ++round) {
+            m_x.key(keyReturn);
+            QVERIFY2(lightness() < open * 0.85, "the sheet did not open");
+            if (round == 0)
+                QVERIFY(m_x.grab(frame).save(screenshotPath(u"program_keyboard_qr_sheet.png"_qs)));
+            m_x.key(keyEscape);
+            QVERIFY2(lightness() > open * 0.97, "the sheet did not close");
+        }
+        QVERIFY(m_x.grab(frame).save(screenshotPath(u"program_keyboard_back_at_opener.png"_qs)));
+        QCOMPARE(selected(rail()), QList<int>{0});
+        m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
 private:
     // The transfer cards' Cancel buttons on the Transfer tab: bands of rows with red text in the window's
     // right half, where nothing else is red.

@@ -109,6 +109,11 @@ void XDisplay::requestClose(xcb_window_t window) const {
     xcb_flush(m_connection);
 }
 
+void XDisplay::focus(xcb_window_t window) const {
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
 bool XDisplay::hasSystemTray() const {
     auto reply = take(xcb_get_selection_owner_reply(
         m_connection, xcb_get_selection_owner(m_connection, atom("_NET_SYSTEM_TRAY_S0")), nullptr));
@@ -134,22 +139,36 @@ void XDisplay::click(QPoint at, int button) const {
     xcb_flush(m_connection);
 }
 
-void XDisplay::key(quint32 keysym) const {
+xcb_keycode_t XDisplay::keycode(quint32 keysym) const {
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     auto mapping = take(xcb_get_keyboard_mapping_reply(
         m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr));
     if (!mapping)
-        return;
+        return 0;
     const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
     const int perCode = mapping->keysyms_per_keycode;
     for (int i = 0; i < count * perCode; ++i) {
-        if (symbols[i] != keysym)
-            continue;
-        const auto code = static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
-        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_connection);
-        return;
+        if (symbols[i] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
     }
+    return 0;
+}
+
+void XDisplay::key(quint32 keysym, std::initializer_list<quint32> held) const {
+    const xcb_keycode_t code = keycode(keysym);
+    if (!code)
+        return;
+    QList<xcb_keycode_t> modifiers;
+    for (const quint32 modifier : held) {
+        if (const xcb_keycode_t modifierCode = keycode(modifier))
+            modifiers << modifierCode;
+    }
+    for (const xcb_keycode_t modifier : modifiers)
+        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto modifier = modifiers.crbegin(); modifier != modifiers.crend(); ++modifier)
+        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_connection);
 }

@@ -1,6 +1,7 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
 #include "tests/support/quick_items.h"
+#include "vekton_ui/core/motion/motion.h"
 #include "zelvan/appearance/appearance_controller.h"
 #include "zelvan_ondrix/agent/agent_settings_loader.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -80,6 +82,13 @@ bool promptClosed(UiScene &scene) {
 QJsonObject storedSettings(const Device &device) {
     QFile file(device.dataDir() + u"/settings.json"_qs);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// An appearance controller with the default seed that stores nothing.
+auto unstoredAppearance() {
+    return waitForTask(ZelvanAppearanceController::load(
+        QColor(0xFF5658E8), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+        [](QString) -> QCoro::Task<> { co_return; }));
 }
 
 // The tab over the device's coordinator, in a window tall enough to show every row.
@@ -375,9 +384,7 @@ private Q_SLOTS:
         QTemporaryDir documents;
         ondrix::AgentSettingsLoader::setLoad(
             [folder = documents.path()] { return ondrix::ZelvanOndrixAgentControl::load(folder); });
-        const auto appearance = waitForTask(ZelvanAppearanceController::load(
-            QColor(0xFF5658E8), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            [](QString) -> QCoro::Task<> { co_return; }));
+        const auto appearance = unstoredAppearance();
         UiScene scene;
         QVERIFY(showTab(scene, device));
         scene.find(u"tab"_qs)->setProperty("appearance", QVariant::fromValue(appearance.get()));
@@ -400,6 +407,42 @@ private Q_SLOTS:
             QTRY_VERIFY2(!scene.find(page), qPrintable(page));
         }
         ondrix::AgentSettingsLoader::setLoad([] { return ondrix::ZelvanOndrixAgentControl::load(); });
+    }
+
+    // A pushed page slides in from the right and back out when Esc closes it; with reduced motion it comes
+    // and goes at once.
+    void pushedPagesSlideInAndOut_data() {
+        QTest::addColumn<bool>("reducedMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    void pushedPagesSlideInAndOut() {
+        QFETCH(bool, reducedMotion);
+        Device device;
+        const auto appearance = unstoredAppearance();
+        UiScene scene;
+        QVERIFY(showTab(scene, device));
+        scene.find(u"tab"_qs)->setProperty("appearance", QVariant::fromValue(appearance.get()));
+        VekMotion::setAnimationsDisabled(reducedMotion);
+        QQuickItem *row = scene.find(u"appearanceRow"_qs)->findChild<QQuickItem *>(u"vekNavRowTile"_qs);
+        row->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(scene.window(), Qt::Key_Return);
+        QPointer<QQuickItem> route = scene.find(u"zelvanRoute"_qs);
+        QVERIFY(route);
+        const double width = scene.window()->width();
+        QCOMPARE(route->property("offset").toDouble(), reducedMotion ? 0.0 : width);
+        QTRY_COMPARE(route->property("offset").toDouble(), 0.0);
+
+        QTest::keyClick(scene.window(), Qt::Key_Escape);
+        // The keys are back with the row at once, while the page leaves.
+        QVERIFY(row->hasActiveFocus());
+        if (!reducedMotion) {
+            QVERIFY(route);
+            QTRY_VERIFY(route && route->property("offset").toDouble() > width / 2);
+        }
+        QTRY_VERIFY(!route);
+        VekMotion::setAnimationsDisabled(false);
     }
 
     void screenshots_data() {
@@ -444,6 +487,17 @@ private Q_SLOTS:
         scene.click(scene.find(u"pinRow"_qs));
         QVERIFY(promptShown(scene));
         scene.screenshot(u"settings-tab-pin-prompt-"_qs + look);
+        QTest::keyClick(scene.window(), Qt::Key_Escape);
+        QVERIFY(promptClosed(scene));
+
+        // A page on its way in, a moment after it was pushed.
+        const auto appearance = unstoredAppearance();
+        scene.find(u"tab"_qs)->setProperty("appearance", QVariant::fromValue(appearance.get()));
+        scene.click(scene.find(u"appearanceRow"_qs));
+        const auto offset = [&scene] { return scene.find(u"zelvanRoute"_qs)->property("offset").toDouble(); };
+        QVERIFY(QTest::qWaitFor([&] { return offset() < scene.window()->width() * 0.8; }, 5000));
+        QVERIFY(offset() > 0);
+        scene.screenshot(u"settings-page-sliding-"_qs + look);
     }
 };
 

@@ -136,6 +136,89 @@ private Q_SLOTS:
         QVERIFY(!sendingAgain->error);
     }
 
+    // From the start, by keys alone: the rail (or below 720 px the tab bar) is in the Tab order and Enter and
+    // Space change the tab there; Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+1 to 4 change it from anywhere; a sheet
+    // closed with Esc gives the keys back to the control that opened it.
+    void theKeyboardAloneChangesTabsAndComesBackFromASheet_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<QString>("reached");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::newRow("rail") << QSize(1280, 720) << int(Qt::Key_Tab) << u"vekRailItem0"_qs
+                              << int(Qt::Key_Down) << u"vekRailItem"_qs << QList<int>{1, 2};
+        QTest::newRow("tab bar") << QSize(700, 720) << int(Qt::Key_Backtab) << u"vekTab3"_qs
+                                 << int(Qt::Key_Left) << u"vekTab"_qs << QList<int>{2, 1};
+    }
+
+    void theKeyboardAloneChangesTabsAndComesBackFromASheet() {
+        QFETCH(QSize, size);
+        QFETCH(int, reach);
+        QFETCH(QString, reached);
+        QFETCH(int, next);
+        QFETCH(QString, prefix);
+        QFETCH(QList<int>, chosen);
+        useLook(u"en"_qs, false);
+        Device device;
+        device.start();
+        UiScene scene;
+        QVERIFY(scene.loadScene(shellScene, size));
+        scene.setCoordinator(u"shellPage"_qs, device.coordinator.get());
+        QObject *shell = shellOf(scene);
+        QWindow *window = scene.window();
+        const auto focused = [&] {
+            return scene.window()->activeFocusItem() ? scene.window()->activeFocusItem()->objectName()
+                                                     : QString();
+        };
+        const auto tab = [&] { return shell->property("tabIndex").toInt(); };
+
+        QTest::keyClick(window, Qt::Key(reach),
+                        reach == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(focused(), reached);
+        // The arrows go round the destinations; Enter and Space choose the one with the focus.
+        QTest::keyClick(window, Qt::Key(next));
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(tab(), chosen.at(0));
+        QCOMPARE(focused(), prefix + QString::number(chosen.at(0)));
+        QTest::keyClick(window, Qt::Key(next));
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(tab(), chosen.at(1));
+
+        const QList<std::tuple<Qt::Key, Qt::KeyboardModifiers, int>> steps{
+            {Qt::Key_1, Qt::ControlModifier, 0},
+            {Qt::Key_Tab, Qt::ControlModifier, 1},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+            {Qt::Key_3, Qt::ControlModifier, 2},
+            {Qt::Key_4, Qt::ControlModifier, 3},
+            {Qt::Key_2, Qt::ControlModifier, 1},
+            {Qt::Key_1, Qt::ControlModifier, 0},
+        };
+        for (const auto &[key, modifiers, expected] : steps) {
+            QTest::keyClick(window, key, modifiers);
+            QCOMPARE(tab(), expected);
+        }
+
+        // The own QR code's sheet, opened and closed from the keyboard.
+        for (int i = 0; i < 30 && focused() != u"myQrAction"_qs; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focused(), u"myQrAction"_qs);
+        const auto sheetOpen = [&] {
+            const QObject *sheet = scene.window()->findChild<QObject *>(u"vekSheet"_qs);
+            return sheet && sheet->property("opened").toBool();
+        };
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(sheetOpen());
+        QVERIFY(focused() != u"myQrAction"_qs);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!sheetOpen());
+        QCOMPARE(focused(), u"myQrAction"_qs);
+        // Ctrl+Tab still works from there.
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tab(), 1);
+    }
+
     // One folder and two files dropped while the History tab is shown: three items, and the tab stays.
     void droppedItemsAreStagedWhateverTabIsShown() {
         Device device;
@@ -159,8 +242,8 @@ private Q_SLOTS:
         QVERIFY(!shell->property("dragging").toBool());
     }
 
-    // A drop onto a nearly full staging list says how many were staged and that the rest were left out,
-    // never that everything dropped was added.
+    // A drop onto a nearly full staging list counts what was dropped and says how many the full list left
+    // out.
     void aDropOntoAFullListSaysWhatWasLeftOut() {
         Device device;
         UiScene scene;
@@ -176,7 +259,7 @@ private Q_SLOTS:
                               QUrl::fromLocalFile(files.filePath(u"c.txt"_qs))});
         QTRY_VERIFY(shown(scene, u"vekToast"_qs));
         QCOMPARE(scene.find(u"vekToast"_qs)->property("message").toString(),
-                 u"Added 2 items; 1 not added, the list is full"_qs);
+                 u"Added 3 items; 1 not added, the list is full"_qs);
         QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
     }
 

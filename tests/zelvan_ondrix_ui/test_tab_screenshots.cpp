@@ -1,5 +1,6 @@
 #include "screen_scene.h"
 #include "tab_fixture.h"
+#include "tests/support/screenshots.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
 
 #include <QApplication>
@@ -166,6 +167,35 @@ private Q_SLOTS:
         prepare(State(state), device, harness);
         // Opening transitions end and the speed curve has samples to draw.
         QTest::qWait(1600);
+        QVERIFY(QFile::exists(harness.screenshot(QString::fromLatin1(QTest::currentDataTag()))));
+    }
+
+    // The shell from the keyboard: the focus ring on a destination of the rail (wide) or of the tab bar
+    // (below 720 px) that is not the selected one.
+    void keyboardFocus_data() { addLookRows("focus", "scene", {"rail", "tabbar"}); }
+
+    void keyboardFocus() {
+        QFETCH(QString, scene);
+        QFETCH(bool, dark);
+        QFETCH(bool, chinese);
+        useLook(chinese ? u"zh"_qs : u"en"_qs, dark);
+        coordinator_device::Device device;
+        device.start();
+        UiScene harness;
+        const bool rail = scene == u"rail"_qs;
+        QVERIFY(harness.loadScene(u"ShellPage { anchors.fill: parent }"_qs,
+                                  rail ? QSize(1000, 640) : QSize(700, 720)));
+        harness.setCoordinator(u"shellPage"_qs, device.coordinator.get());
+        if (rail) {
+            QTest::keyClick(harness.window(), Qt::Key_Tab);
+            QTest::keyClick(harness.window(), Qt::Key_Down);
+        } else {
+            QTest::keyClick(harness.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(harness.window(), Qt::Key_Left);
+        }
+        QCOMPARE(harness.window()->activeFocusItem()->objectName(),
+                 rail ? u"vekRailItem1"_qs : u"vekTab2"_qs);
+        QTest::qWait(600);
         QVERIFY(QFile::exists(harness.screenshot(QString::fromLatin1(QTest::currentDataTag()))));
     }
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 #include <list>
@@ -291,10 +292,18 @@ private Q_SLOTS:
         QCOMPARE(textOf(scene, u"receiveOutcomeFile"_qs), u"a.txt"_qs);
         const QString first = receiver.coordinator->receiveOutcome()->id();
 
-        // A second receive 3 s later replaces the card and keeps it for 5 s from its own arrival.
+        // A second receive 3 s later replaces the card and keeps it for 5 s from its own arrival; the first
+        // card is seen leaving.
+        QQuickItem *leaving = scene.find(u"receiveOutcomeLeaving"_qs);
+        QVERIFY(leaving && !leaving->isVisible());
+        QSignalSpy leaves(leaving, &QQuickItem::visibleChanged);
         receiving.clock.advance(3s);
         QVERIFY(receiving.receive({{u"d.txt"_qs, "d.txt!"}}));
         QTRY_VERIFY(receiver.coordinator->receiveOutcome()->id() != first);
+        QTRY_COMPARE(leaves.count(), 2);
+        QCOMPARE(textOf(leaving->findChild<QQuickItem *>(u"receiveOutcomeDetail"_qs)),
+                 u"studio · 3 items · 18 B"_qs);
+        QCOMPARE(textOf(scene, u"receiveOutcomeDetail"_qs), u"studio · 1 item · 6 B"_qs);
         receiving.clock.advance(2500ms);
         QVERIFY(receiver.coordinator->receiveOutcome());
         QVERIFY(scene.find(u"receiveOutcomeCard"_qs)->isVisible());
@@ -330,9 +339,17 @@ private Q_SLOTS:
         QVERIFY(scene.probe().entries.filter(u"open:"_qs).first().endsWith(u"/setup.exe"_qs));
 
         QTest::qWait(300);
+        QQuickItem *leaving = scene.find(u"receiveOutcomeLeaving"_qs);
+        QSignalSpy leaves(leaving, &QQuickItem::visibleChanged);
         scene.click(scene.find(u"receiveOutcomeDismiss"_qs));
         QVERIFY(!receiver.coordinator->receiveOutcome());
         QTRY_VERIFY(!scene.find(u"receiveOutcomeCard"_qs)->isVisible());
+        // The card is seen leaving rather than vanishing.
+        QTRY_COMPARE(leaves.count(), 2);
+        QCOMPARE(textOf(leaving->findChild<QQuickItem *>(u"receiveOutcomeTitle"_qs)), u"Received"_qs);
+        // It leaves looking as it was, its Open button included, but answers nothing.
+        QVERIFY(leaving->findChild<QQuickItem *>(u"receiveOutcomeOpen"_qs)->property("interactive").toBool());
+        QVERIFY(!leaving->isEnabled());
     }
 };
 

@@ -178,6 +178,18 @@ private Q_SLOTS:
         QTRY_VERIFY(scene.find(u"receiveOutcomeCard"_qs)->isVisible());
         QTest::qWait(400);
         scene.screenshot(u"receive-overlay-"_qs + look);
+
+        // A receiver that asks for its PIN.
+        phone.setSettings({.requirePin = true, .pin = u"4821"_qs});
+        device.coordinator->addTextItem(u"PIN?"_qs);
+        QTRY_COMPARE(scene.findAll(u"peerRow"_qs).size(), 2);
+        QQuickItem *list = scene.find(u"vekPageList"_qs);
+        list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+        scene.click(scene.findAll(u"peerRow"_qs).at(1));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"vekPromptInput0"_qs), 10000);
+        QTest::qWait(500);
+        scene.screenshot(u"pin-prompt-"_qs + look);
+        QTest::keyClick(scene.window(), Qt::Key_Escape);
         useLook(u"en"_qs, false);
     }
 };

@@ -195,6 +195,8 @@ private Q_SLOTS:
         harness.click(harness.find(u"zelvanUpdateNavRow"_qs));
         const QString expected = stage.front().toUpper() + stage.mid(1);
         QTRY_COMPARE(stageOf(harness), expected);
+        // The page has slid into its place.
+        QTRY_COMPARE(harness.find(u"zelvanRoute"_qs)->property("offset").toDouble(), 0.0);
         QTest::mouseMove(harness.window(), QPoint(470, 630)); // no tooltip where the tap was
         QTest::qWait(300);
         QVERIFY(saveScreenshot(harness.window(), QString::fromLatin1(QTest::currentDataTag())));

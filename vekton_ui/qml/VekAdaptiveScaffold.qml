@@ -4,7 +4,10 @@ import VektonUi.Native
 // The top-level scaffold: the floating tab bar on narrow windows, a navigation rail on wide ones.
 // destinations: [{icon, label, selected, badge}] as for the tab bar. The body is one item for both layouts, so
 // every tab keeps its state across a switch; it ends above the tab bar.
-Item {
+// The keyboard reaches the rail's destinations (or the bar's) in the Tab order; Ctrl+Tab and Ctrl+Shift+Tab
+// step through the destinations and Ctrl+1 to Ctrl+9 choose one, wherever the focus is in the scaffold. It
+// holds the focus from the start, so those keys work before anything else has it.
+FocusScope {
     id: root
 
     default property alias body: bodyHolder.data
@@ -13,6 +16,15 @@ Item {
     property var selectDestination: null
     readonly property int position: VekRules.clampedIndex(selectedIndex, destinations.length)
     readonly property bool compact: VekRules.usesTabBar(width, height)
+
+    focus: true
+    Keys.onPressed: function(event) {
+        const chosen = VekRules.destinationForKey(event.key, event.modifiers, root.position, root.destinations.length)
+        if (chosen >= 0 && typeof root.selectDestination === "function") {
+            event.accepted = true
+            root.selectDestination(chosen)
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -42,17 +54,21 @@ Item {
             width: parent.width
             spacing: 8
             Repeater {
+                id: railItems
                 model: root.destinations
-                delegate: Item {
+                delegate: VekDestination {
                     id: destination
                     required property var modelData
-                    required property int index
-                    readonly property bool selected: index === root.position
                     objectName: "vekRailItem" + index
                     width: rail.width
                     height: 56
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.label
+                    label: modelData.label
+                    selected: index === root.position
+                    choose: root.selectDestination
+                    peers: railItems
+                    vertical: true
+                    ringInset: 4
+                    ringRadius: 16
                     VekSurface {
                         anchors.centerIn: parent
                         width: 56
@@ -73,19 +89,15 @@ Item {
                             color: destination.selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
                         }
                     }
-                    TapHandler {
-                        onTapped: {
-                            VekHaptics.tap()
-                            if (root.selectDestination)
-                                root.selectDestination(destination.index)
-                        }
-                    }
                     HoverHandler {
                         id: hover
                     }
+                    // Beside the rail, where it covers neither the destination above nor the one below.
                     VekToolTip {
-                        text: destination.modelData.label
-                        visible: hover.hovered
+                        x: parent.width - 4
+                        y: (parent.height - height) / 2
+                        text: destination.label
+                        visible: hover.hovered || destination.activeFocus
                     }
                 }
             }

@@ -3,7 +3,8 @@ import QtQuick
 import VektonUi.Native
 
 // Opens the kit's overlays over the window of the given item. Each finishes exactly once through
-// done(value, answered): answered false when it was cancelled or dismissed.
+// done(value, answered): answered false when it was cancelled or dismissed. When one closes, the keyboard
+// focus goes back to what had it when it opened.
 QtObject {
     readonly property Component dialog: Component { VekDialog {} }
     readonly property Component prompt: Component { VekPromptDialog {} }
@@ -23,6 +24,7 @@ QtObject {
             }
             overlay.destroy(1000)
         })
+        VekFocusReturn.returnAfter(overlay, context)
         overlay.open()
         return overlay
     }

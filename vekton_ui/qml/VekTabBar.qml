@@ -3,6 +3,7 @@ import VektonUi.Native
 
 // The floating pill-shaped tab bar with a sliding indicator. destinations: [{icon, label, selected, badge}],
 // selected being the icon shown while the destination is selected and badge an optional count on the icon.
+// Each tab is a stop of the Tab order; Left and Right move between them (VekDestination).
 Item {
     id: root
 
@@ -60,19 +61,20 @@ Item {
                 }
                 Row {
                     Repeater {
+                        id: tabs
                         model: root.destinations
-                        delegate: Item {
+                        delegate: VekDestination {
                             id: tab
                             required property var modelData
-                            required property int index
-                            readonly property bool selected: index === root.position
                             readonly property color tint: selected ? Vek.scheme.primary : Vek.scheme.onSurfaceVariant
                             objectName: "vekTab" + index
                             width: root.itemWidth
                             height: 52
-                            Accessible.role: Accessible.PageTab
-                            Accessible.name: modelData.label
-                            Accessible.selected: selected
+                            label: modelData.label
+                            selected: index === root.position
+                            choose: root.select
+                            peers: tabs
+                            ringRadius: height / 2
                             Column {
                                 anchors.centerIn: parent
                                 spacing: 2
@@ -97,13 +99,6 @@ Item {
                                     font.weight: tab.selected ? 700 : 500
                                     font.pixelSize: VekRules.cappedTextSize(Vek.theme.labelSmall.size, Vek.textScale, 1.2)
                                     color: tab.tint
-                                }
-                            }
-                            TapHandler {
-                                onTapped: {
-                                    VekHaptics.tap()
-                                    if (root.select)
-                                        root.select(tab.index)
                                 }
                             }
                         }

@@ -46,6 +46,21 @@ VekField {
             border.width: root.editor.activeFocus ? 1.6 : (root.enabled ? 0.6 : 0)
             border.color: root.editor.activeFocus ? Vek.scheme.primary : VekContext.tokens.hairline
 
+            // The hint of a one-line input, in the input's size when it fits and smaller, down to body small,
+            // when it does not: a long hint beside the eye button is read whole rather than cut.
+            VekText {
+                objectName: "vekTextInputHint"
+                visible: !root.multiLine && line.length === 0 && line.preeditText.length === 0
+                x: line.x + line.leftPadding
+                width: line.width - line.leftPadding - line.rightPadding
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.hint
+                role: Vek.theme.bodyLarge
+                lineHeight: 1.0
+                color: VekContext.tokens.textTertiary
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Vek.theme.bodySmall.size
+            }
             TextField {
                 id: line
                 objectName: "vekTextInputField"
@@ -63,8 +78,7 @@ VekField {
                 EnterKey.type: root.textInputAction
                 echoMode: root.obscure && root.hidden ? TextInput.Password : TextInput.Normal
                 maximumLength: root.maxLength >= 0 ? root.maxLength : 32767
-                placeholderText: root.hint
-                placeholderTextColor: VekContext.tokens.textTertiary
+                Accessible.description: root.hint
                 color: Vek.scheme.onSurface
                 selectionColor: Vek.theme.selection
                 font.pixelSize: Vek.theme.bodyLarge.size

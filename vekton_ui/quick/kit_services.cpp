@@ -2,6 +2,7 @@
 
 #include "vekton_ui/core/color/colors.h"
 #include "vekton_ui/core/layout/fold_metrics.h"
+#include "vekton_ui/core/layout/navigation_keys.h"
 #include "vekton_ui/core/surfaces/surface_rules.h"
 
 #include <QLoggingCategory>
@@ -98,6 +99,18 @@ QColor VekRules::pillForeground(bool selected, const VekColorScheme &scheme) con
 
 int VekRules::clampedIndex(int index, int count) const {
     return vekClampedIndex(index, count);
+}
+
+int VekRules::steppedIndex(int index, int step, int count) const {
+    return vekSteppedIndex(index, step, count);
+}
+
+int VekRules::arrowStep(int key, bool vertical) const {
+    return vekArrowStep(key, vertical);
+}
+
+int VekRules::destinationForKey(int key, int modifiers, int current, int count) const {
+    return vekDestinationForKey(key, Qt::KeyboardModifiers(modifiers), current, count);
 }
 
 double VekRules::cappedTextSize(double scaledSize, double textScale, double cap) const {

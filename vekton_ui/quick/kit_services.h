@@ -92,6 +92,11 @@ public:
     // there (with high contrast the generated container darkens towards the primary), else on-surface.
     Q_INVOKABLE QColor pillForeground(bool selected, const VekColorScheme &scheme) const;
     Q_INVOKABLE int clampedIndex(int index, int count) const;
+    // The keyboard among a rail's or tab bar's destinations: vekSteppedIndex, vekArrowStep and
+    // vekDestinationForKey (-1 when the key chooses none).
+    Q_INVOKABLE int steppedIndex(int index, int step, int count) const;
+    Q_INVOKABLE int arrowStep(int key, bool vertical) const;
+    Q_INVOKABLE int destinationForKey(int key, int modifiers, int current, int count) const;
     Q_INVOKABLE bool usesTabBar(double width, double height) const;
     // A size that the text scale has grown by `textScale`, grown by at most `cap` instead.
     Q_INVOKABLE double cappedTextSize(double scaledSize, double textScale, double cap) const;

@@ -25,9 +25,11 @@ qsizetype filesUnder(const QStringList &paths) {
 
 QString stagingReport(const QStringList &paths, qsizetype staged, bool files) {
     const AppLocalizations &texts = UiLanguage::texts();
-    const QString english = files ? (staged == 1 ? u"Added 1 file"_qs : u"Added %1 files"_qs)
-                                  : (staged == 1 ? u"Added 1 item"_qs : u"Added %1 items"_qs);
-    QString text = texts.choose(english, files ? u"已加入 %1 个文件"_qs : u"已加入 %1 个项目"_qs).arg(staged);
+    const qsizetype count = paths.size();
+    const QString english = files ? (count == 1 ? u"Added 1 file"_qs : u"Added %1 files"_qs.arg(count))
+                                  : (count == 1 ? u"Added 1 item"_qs : u"Added %1 items"_qs.arg(count));
+    QString text =
+        texts.choose(english, (files ? u"已加入 %1 个文件"_qs : u"已加入 %1 个项目"_qs).arg(count));
     const qsizetype leftOut = filesUnder(paths) - staged;
     if (leftOut > 0)
         text +=

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import VektonUi
 import ZelvanOndrix.Ui
 
@@ -39,70 +38,47 @@ Item {
 
     ReceiveOutcomeModel {
         id: outcome
-        onNoticeIdChanged: if (present) entrance.restart()
+        onNoticeIdChanged: {
+            if (Object.keys(outcome.leaving).length > 0)
+                exit.restart()
+            if (outcome.present)
+                entrance.restart()
+        }
     }
 
-    VekCard {
+    OutcomeCard {
         id: card
         objectName: "receiveOutcomeCard"
         visible: outcome.present
         anchors.horizontalCenter: parent.horizontalCenter
         y: 8
         width: Math.min(540, root.width - 24)
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: outcome.title + ". " + outcome.detail
-
-        RowLayout {
-            width: parent.width
-            spacing: 12
-            VekIconBadge {
-                id: badge
-                objectName: "receiveOutcomeBadge"
-                size: 44
-                icon: outcome.completed ? "\u2714" : "\u2716"
-                color: outcome.completed ? Vek.tokens.success : Vek.tokens.danger
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                VekText {
-                    objectName: "receiveOutcomeTitle"
-                    Layout.fillWidth: true
-                    text: outcome.title
-                    role: Vek.theme.titleSmall
-                }
-                VekText {
-                    objectName: "receiveOutcomeDetail"
-                    Layout.fillWidth: true
-                    text: outcome.detail
-                    role: Vek.theme.bodySmall
-                    color: VekContext.tokens.textSecondary
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                }
-                VekText {
-                    objectName: "receiveOutcomeFile"
-                    Layout.fillWidth: true
-                    visible: outcome.fileName.length > 0
-                    text: outcome.fileName
-                    role: Vek.theme.bodySmall
-                    maximumLineCount: 1
-                }
-            }
-            VekButton {
-                objectName: "receiveOutcomeOpen"
-                visible: outcome.openPath.length > 0
-                label: UiText.t("open")
-                variant: VekButtonVariant.Secondary
-                press: function() { root.open(outcome.openPath) }
-            }
-            VekIconAction {
-                objectName: "receiveOutcomeDismiss"
-                icon: "\u2715"
-                tooltip: UiText.t("dismiss")
-                press: function() { outcome.dismiss() }
-            }
-        }
+        completed: outcome.completed
+        title: outcome.title
+        detail: outcome.detail
+        fileName: outcome.fileName
+        openPath: outcome.openPath
+        open: root.open
+        dismiss: function() { outcome.dismiss() }
+    }
+    // The card that a new notice, the timer or the dismiss action took away, on its way out beneath the new
+    // one.
+    OutcomeCard {
+        id: leavingCard
+        objectName: "receiveOutcomeLeaving"
+        visible: exit.running
+        enabled: false
+        z: -1
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: card.width
+        completed: outcome.leaving.completed || false
+        title: outcome.leaving.title || ""
+        detail: outcome.leaving.detail || ""
+        fileName: outcome.leaving.fileName || ""
+        openPath: outcome.leaving.openPath || ""
+        // Given only so that its buttons keep the look they had; being disabled, it calls neither.
+        open: card.open
+        dismiss: card.dismiss
     }
 
     // Every new notice enters as a new card: it fades in and slides down from just above its place.
@@ -111,7 +87,16 @@ Item {
         NumberAnimation { target: card; property: "opacity"; from: 0; to: 1; duration: VekMotion.duration(240) }
         NumberAnimation { target: card; property: "y"; from: 8 - 0.12 * card.height; to: 8
                           duration: VekMotion.duration(240); easing.type: Easing.OutBack }
-        NumberAnimation { target: badge; property: "scale"; from: 0.72; to: 1
+        NumberAnimation { target: card.badge; property: "scale"; from: 0.72; to: 1
                           duration: VekMotion.duration(240); easing.type: Easing.OutBack }
+    }
+    // The card it replaces leaves the way the new one came, fading and rising, with the toolkit's ease-in.
+    ParallelAnimation {
+        id: exit
+        NumberAnimation { target: leavingCard; property: "opacity"; from: 1; to: 0; duration: VekMotion.duration(240)
+                          easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 1, 1, 1, 1] }
+        NumberAnimation { target: leavingCard; property: "y"; from: 8; to: 8 - 0.12 * leavingCard.height
+                          duration: VekMotion.duration(240)
+                          easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 1, 1, 1, 1] }
     }
 }

@@ -38,6 +38,12 @@ void ReceiveOutcomeModel::refresh() {
     const QString id = notice ? notice->id() : QString();
     if (id == m_noticeId)
         return;
+    m_leaving = m_noticeId.isEmpty() ? QVariantMap()
+                                     : QVariantMap{{u"completed"_qs, m_completed},
+                                                   {u"title"_qs, m_title},
+                                                   {u"detail"_qs, m_detail},
+                                                   {u"fileName"_qs, m_fileName},
+                                                   {u"openPath"_qs, m_openPath}};
     m_noticeId = id;
     m_timer->stop();
     if (notice) {

@@ -2,6 +2,7 @@
 
 #include "zelvan_ondrix/ui/common/coordinator_view_model.h"
 
+#include <QVariantMap>
 #include <chrono>
 #include <memory>
 
@@ -23,6 +24,9 @@ class ReceiveOutcomeModel : public CoordinatorViewModel {
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     // The first saved file; empty when there is nothing to open.
     Q_PROPERTY(QString openPath READ openPath NOTIFY changed)
+    // The card that this change took off the screen, so that it can be seen leaving: {completed, title,
+    // detail, fileName, openPath}; empty when no card was shown before.
+    Q_PROPERTY(QVariantMap leaving READ leaving NOTIFY changed)
 
 public:
     // How long a notice stays on screen.
@@ -38,6 +42,7 @@ public:
     const QString &detail() const { return m_detail; }
     const QString &fileName() const { return m_fileName; }
     const QString &openPath() const { return m_openPath; }
+    const QVariantMap &leaving() const { return m_leaving; }
 
     // Clears the notice shown, not one that has replaced it meanwhile.
     Q_INVOKABLE void dismiss();
@@ -56,6 +61,7 @@ private:
     QString m_noticeId;
     bool m_completed = false;
     QString m_title, m_detail, m_fileName, m_openPath;
+    QVariantMap m_leaving;
 };
 
 } // namespace ondrix::ui
