@@ -144,6 +144,8 @@ QCoro::Task<> TransferCoordinator::start() {
             .self = makeSelf(ip, m_settings->port()),
         });
         server->setDecisionTimeout(m_options.decisionTimeout);
+        if (m_options.speedClock)
+            server->setSpeedClock(m_options.speedClock);
         server->start();
         m_server = std::move(server);
         m_selfDevice = makeSelf(ip, m_server->port());

@@ -69,6 +69,8 @@ public:
         std::function<std::unique_ptr<transfer::LanDiscoveryService>(quint16 port)> makeDiscovery;
         // How long the server waits for the user's answer before it declines.
         std::chrono::milliseconds decisionTimeout = transfer::LanTransferServer::defaultDecisionTimeout;
+        // Times the speed of incoming transfers; the machine's monotonic clock when none is given.
+        transfer::MonotonicClock speedClock;
         // Seals the receive PIN inside "settings.json"; the user's own protection by default.
         std::shared_ptr<const transfer::DataProtection> dataProtection;
         // The machine's host name; empty means the platform's.

@@ -1,6 +1,6 @@
 #include "zelvan_transfer/engine/transfer/sending/outgoing_session.h"
 
-#include <cmath>
+#include "zelvan_transfer/core/transfer/speed_meter.h"
 
 namespace transfer {
 
@@ -67,11 +67,9 @@ void OutgoingSession::reportBytes(const QString &id, qint64 transferred, double 
          progress->state() == FileTransferState::transferring && m_session.speedBytesPerSec() == rate))
         return;
     setFiles({{id, {.transferredBytes = transferred, .state = FileTransferState::transferring}}});
-    TransferSession::Changes changes{.speedBytesPerSec = rate};
-    if (rate > 0)
-        changes.etaSeconds = static_cast<qint64>(
-            std::ceil(static_cast<double>(m_session.totalBytes() - m_session.transferredBytes()) / rate));
-    change(changes);
+    change(
+        {.speedBytesPerSec = rate,
+         .etaSeconds = SpeedMeter::secondsLeft(m_session.totalBytes() - m_session.transferredBytes(), rate)});
     publish();
 }
 
