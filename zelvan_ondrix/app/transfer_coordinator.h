@@ -35,6 +35,7 @@ class WebDropServer;
 namespace ondrix {
 
 class HostServices;
+class SnapshotPacer;
 class TransferForegroundService;
 
 // How one send runs: its cancel token (a new one when none is given), whether a completed send takes its
@@ -208,6 +209,8 @@ private:
     QString m_hostName;
     bool m_isShutdown = false;
     bool m_started = false;
+    // The server's snapshots on their way to upsertSession.
+    std::unique_ptr<SnapshotPacer> m_incomingSnapshots;
     std::unique_ptr<transfer::LanTransferServer> m_server;
     std::unique_ptr<transfer::LanDiscoveryService> m_discovery;
     QMetaObject::Connection m_peersSubscription;
