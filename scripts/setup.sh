@@ -18,8 +18,9 @@ DEBIAN_PACKAGES=(
   # the Windows programs' tests run under Wine on a virtual X display
   wine64 xvfb xauth
   nodejs chromium
-  # the benchmarks (bench/lan_bench/*.sh); OpenSSH's server only as a peer to compare with
-  curl jq openssl openssh-server
+  # the benchmarks (bench/lan_bench/*.sh); OpenSSH's server only as a peer to compare with; xwd and
+  # ImageMagick's convert for the pictures of the display that bench/program_many_files.sh takes
+  curl jq openssl openssh-server x11-apps imagemagick
   # the program on a virtual display with a real notification area, in a network namespace of its own
   trayer libxcb1-dev libxcb-xtest0-dev iproute2 util-linux
   # the program benchmark clicks its way through the tabs as a person would

@@ -24,9 +24,10 @@ using namespace std::chrono_literals;
 // only over 127.0.0.1 and runs without discovery.
 class Device {
 public:
-    // `lanAddresses` is what the machine's address listing gives, ranked.
+    // `lanAddresses` is what the machine's address listing gives, ranked; `speedClock` times the speed of
+    // what the device receives (the machine's clock when none).
     explicit Device(std::chrono::milliseconds decisionTimeout = 60s, QString home = {},
-                    QList<LanAddressInfo> lanAddresses = {})
+                    QList<LanAddressInfo> lanAddresses = {}, MonotonicClock speedClock = {})
         : m_home(home.isEmpty() ? m_ownHome.path() : std::move(home)) {
         qputenv("HOME", m_home.toUtf8());
         services = waitForTask(HostServices::load());
@@ -42,6 +43,7 @@ public:
             return std::make_unique<LanDiscoveryService>(0, quiet);
         };
         options.decisionTimeout = decisionTimeout;
+        options.speedClock = std::move(speedClock);
         options.dataProtection = std::make_shared<UserDataProtection>(m_home + u"/keys"_qs);
         options.hostName = u"studio.local"_qs;
         coordinator = std::make_unique<TransferCoordinator>(*services, options);

@@ -1,17 +1,21 @@
 #include "screen_scene.h"
 #include "tests/support/coordinator_device.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/http_client_call.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/test_files.h"
 #include "zelvan_ondrix/ui/common/desktop_services.h"
 #include "zelvan_ondrix/ui/common/qr_code_item.h"
 #include "zelvan_scan/image_file_dialog.h"
 #include "zelvan_transfer/core/pairing/share_target.h"
+#include "zelvan_transfer/core/protocol/localsend_codec.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace coordinator_device;
@@ -60,6 +64,51 @@ bool openTabWithPeers(UiScene &scene, Device &device, const QList<Device *> &pee
         addPeer(device, *peer);
     return true;
 }
+
+// A sender that speaks the peer protocol by hand to `device`, one request at a time, so that a test decides
+// what happens between two files.
+class HandSender {
+public:
+    explicit HandSender(const Device &device)
+        : m_client(u"127.0.0.1"_qs, device.coordinator->selfDevice()->port(),
+                   {.tls = true, .pinnedFingerprint = device.coordinator->tlsIdentity()->fingerprint()}) {}
+
+    // Offers files of the given names and contents; true once the receiver gave a session.
+    bool offer(const QList<std::pair<QString, QByteArray>> &files) {
+        Json items = Json::object();
+        for (const auto &[name, content] : files)
+            items[name.toStdString()] = {{"id", name},
+                                         {"fileName", name},
+                                         {"size", content.size()},
+                                         {"fileType", "application/octet-stream"}};
+        const Json info{{"alias", "Sender"},       {"version", "2.1"},   {"deviceModel", "linux"},
+                        {"deviceType", "desktop"}, {"fingerprint", "s"}, {"port", 53317},
+                        {"protocol", "https"},     {"download", false}};
+        const auto answer =
+            call("/api/localsend/v2/prepare-upload", serializeJson(Json{{"info", info}, {"files", items}}));
+        if (answer->status() != 200)
+            return false;
+        m_session = decodePrepareUploadResponse(*parseJson(answer->response->body));
+        return m_session.has_value();
+    }
+    int upload(const QString &name, const QByteArray &content) {
+        return call("/api/localsend/v2/upload?sessionId=" + m_session->sessionId().toUtf8() +
+                        "&fileId=" + name.toUtf8() + "&token=" + m_session->files().find(name)->toUtf8(),
+                    content)
+            ->status();
+    }
+
+private:
+    std::shared_ptr<http_test::Outcome> call(const QByteArray &target, const QByteArray &body) {
+        auto outcome = http_test::start(m_client, http_test::request("POST", target, body));
+        if (!QTest::qWaitFor([&] { return outcome->done; }, 10000))
+            qWarning("the receiver never answered");
+        return outcome;
+    }
+
+    HttpClient m_client;
+    std::optional<PrepareUploadResponse> m_session;
+};
 
 // The desktop as a test wants it: chosen files, a clipboard, and a picture that holds a QR code of `qrText`.
 class FakeDesktop : public ondrix::ui::DesktopServices, public ZelvanImageFileDialog {
@@ -466,6 +515,34 @@ private Q_SLOTS:
         if (nearlyFull)
             QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
         useLook(u"en"_qs, false);
+    }
+
+    // Small files each end long before a meter of their own measures anything; the card still shows the
+    // speed and time left of the whole receive, and names the file that moved last rather than the first.
+    void aReceiveOfManySmallFilesShowsItsSpeedTimeLeftAndLatestFile() {
+        FakeClock time;
+        Device device(60s, {}, {}, time.clock());
+        device.start();
+        device.setSettings({.autoAcceptMode = AutoAcceptMode::all});
+        UiScene scene;
+        QVERIFY(openTab(scene, device));
+        const QByteArray content(16 * 1024, 'x');
+        HandSender sender(device);
+        QVERIFY(sender.offer({{u"a.bin"_qs, content}, {u"b.bin"_qs, content}, {u"c.bin"_qs, content}}));
+        QCOMPARE(sender.upload(u"a.bin"_qs, content), 200);
+        time.set(2500ms);
+        QCOMPARE(sender.upload(u"b.bin"_qs, content), 200);
+
+        QTRY_VERIFY(scene.find(u"activeTransferCard"_qs));
+        QQuickItem *card = scene.find(u"activeTransferCard"_qs);
+        QTRY_COMPARE(card->property("amount").toString(), u"32.0 KB / 48.0 KB"_qs);
+        // 32 KiB, give or take how the second body was cut into pieces, over 2.5 s; the last 16 KiB to go.
+        const QString rate = card->property("rate").toString();
+        QVERIFY2(QRegularExpression(u"^(6\\.[4-9]|[7-9]\\.\\d|1[0-2]\\.\\d) KB/s · [23]s$"_qs)
+                     .match(rate)
+                     .hasMatch(),
+                 qPrintable(rate));
+        QCOMPARE(card->property("fileName").toString(), u"b.bin"_qs);
     }
 
     void theTabWorksFromTheKeyboard() {

@@ -113,6 +113,24 @@ private Q_SLOTS:
         QCOMPARE(SpeedMeter::formatEta(seconds), expected);
         QCOMPARE(SpeedMeter::formatEta(std::nullopt), u"--"_qs);
     }
+
+    void secondsLeft_data() {
+        QTest::addColumn<qint64>("remaining");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("rounded up") << qint64(16384) << 13107.2 << std::optional<qint64>(2);
+        QTest::newRow("exact") << qint64(3000) << 1000.0 << std::optional<qint64>(3);
+        QTest::newRow("nothing left") << qint64(0) << 1000.0 << std::optional<qint64>(0);
+        QTest::newRow("more arrived than announced") << qint64(-50) << 1000.0 << std::optional<qint64>(0);
+        QTest::newRow("no rate yet") << qint64(3000) << 0.0 << std::optional<qint64>();
+    }
+
+    void secondsLeft() {
+        QFETCH(qint64, remaining);
+        QFETCH(double, rate);
+        QFETCH(std::optional<qint64>, expected);
+        QCOMPARE(SpeedMeter::secondsLeft(remaining, rate), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSpeedMeter)

@@ -15,6 +15,23 @@ Q_DECLARE_METATYPE(TransferStatus)
 
 namespace {
 
+// The session with item `id` changed to `state` and `transferred` bytes, in a new progress map.
+TransferSession changed(const TransferSession &session, const QString &id, FileTransferState state,
+                        qint64 transferred) {
+    OrderedMap<FileTransferProgress> progress = session.progressByFile();
+    progress.insert(id, progress.find(id)->copyWith({.transferredBytes = transferred, .state = state}));
+    return session.copyWith({.progressByFile = progress});
+}
+
+FileTransferState stateNamed(const QString &name) {
+    static const QHash<QString, FileTransferState> states{
+        {u"transferring"_qs, FileTransferState::transferring},
+        {u"completed"_qs, FileTransferState::completed},
+        {u"failed"_qs, FileTransferState::failed},
+        {u"skipped"_qs, FileTransferState::skipped}};
+    return states.value(name);
+}
+
 PeerDevice peer() {
     return PeerDevice({.fingerprint = u"ab"_qs, .alias = u"Phone"_qs, .ip = u"127.0.0.1"_qs, .port = 53317});
 }
@@ -79,6 +96,54 @@ private Q_SLOTS:
         QCOMPARE(big.transferredBytes(), std::numeric_limits<qint64>::max());
         QCOMPARE(big.overallProgress(), 1.0);
         QCOMPARE(session({3, 4}, {1, 2}, TransferStatus::transferring).totalBytes(), 7);
+    }
+
+    // The sums are kept as items change rather than taken anew: a count that passed the top of the range
+    // and comes back down (an item sent again from its start) reads exactly again, and earlier snapshots
+    // keep their own sums.
+    void byteSumsFollowEveryChangeOfAnItem() {
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        const TransferSession start = session({max, 10, 20}, {0, 0, 0}, TransferStatus::transferring);
+        const TransferSession small = changed(start, u"1"_qs, FileTransferState::transferring, 7);
+        QCOMPARE(small.transferredBytes(), 7);
+        const TransferSession past = changed(changed(small, u"0"_qs, FileTransferState::transferring, max),
+                                             u"2"_qs, FileTransferState::completed, 20);
+        QCOMPARE(past.transferredBytes(), max);
+        const TransferSession back = changed(past, u"0"_qs, FileTransferState::transferring, 3);
+        QCOMPARE(back.transferredBytes(), 30);
+        QCOMPARE(small.transferredBytes(), 7);
+        QCOMPARE(start.transferredBytes(), 0);
+        QCOMPARE(back.copyWith({.status = TransferStatus::failed}).transferredBytes(), 30);
+    }
+
+    // The item a card names: the first being transferred, in the order offered, else the one that moved
+    // last; none before any moved.
+    void movingItem_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("moving");
+        QTest::newRow("nothing moved") << QStringList{} << QString();
+        QTest::newRow("one transferring") << QStringList{u"1 transferring"_qs} << u"1"_qs;
+        QTest::newRow("the first of two transferring")
+            << QStringList{u"2 transferring"_qs, u"1 transferring"_qs} << u"1"_qs;
+        QTest::newRow("a transferring item before a later completed one")
+            << QStringList{u"2 transferring"_qs, u"1 transferring"_qs, u"1 completed"_qs} << u"2"_qs;
+        QTest::newRow("none transferring: the last completed")
+            << QStringList{u"2 completed"_qs, u"0 completed"_qs} << u"0"_qs;
+        QTest::newRow("a failure is no move")
+            << QStringList{u"1 transferring"_qs, u"2 completed"_qs, u"1 failed"_qs} << u"2"_qs;
+        QTest::newRow("a skipped item is no move") << QStringList{u"0 skipped"_qs} << QString();
+    }
+    void movingItem() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, moving);
+        TransferSession current = session({10, 10, 10}, {0, 0, 0}, TransferStatus::transferring);
+        qint64 bytes = 0;
+        for (const QString &change : changes) {
+            const QStringList parts = change.split(u' ');
+            current = changed(current, parts[0], stateNamed(parts[1]), ++bytes);
+        }
+        const auto *item = current.movingItem();
+        QCOMPARE(item ? item->first : QString(), moving);
     }
 
     void textItems_data() {

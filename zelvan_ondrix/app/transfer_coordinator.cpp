@@ -4,6 +4,7 @@
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/peer_list.h"
 #include "zelvan_ondrix/app/persisted_state.h"
+#include "zelvan_ondrix/app/snapshot_pacer.h"
 #include "zelvan_ondrix/platform/platform_bridge.h"
 #include "zelvan_ondrix/platform/transfer_foreground_service.h"
 #include "zelvan_ondrix/services/host_services.h"
@@ -57,6 +58,8 @@ TransferCoordinator::TransferCoordinator(HostServices &services, Options options
     , m_settings(std::make_shared<TransferSettings>())
     , m_history(std::make_shared<QList<TransferHistoryRecord>>())
     , m_hostName(m_options.hostName.isEmpty() ? QSysInfo::machineHostName() : m_options.hostName)
+    , m_incomingSnapshots(
+          std::make_unique<SnapshotPacer>([this](const TransferSession &session) { upsertSession(session); }))
     , m_client(std::make_shared<LanTransferClient>()) {
     if (!m_options.listLanAddresses)
         m_options.listLanAddresses = discoverLanAddresses;
@@ -136,7 +139,7 @@ QCoro::Task<> TransferCoordinator::start() {
             .onSession =
                 [alive](const TransferSession &session) {
                     if (alive)
-                        alive->upsertSession(session);
+                        alive->m_incomingSnapshots->offer(session);
                 },
             .pin = m_settings->requirePin() ? std::optional(m_settings->pin()) : std::nullopt,
             .port = quint16(m_settings->port()),
@@ -144,6 +147,8 @@ QCoro::Task<> TransferCoordinator::start() {
             .self = makeSelf(ip, m_settings->port()),
         });
         server->setDecisionTimeout(m_options.decisionTimeout);
+        if (m_options.speedClock)
+            server->setSpeedClock(m_options.speedClock);
         server->start();
         m_server = std::move(server);
         m_selfDevice = makeSelf(ip, m_server->port());
@@ -302,6 +307,7 @@ QCoro::Task<> TransferCoordinator::shutdown() {
     } catch (...) {
         keepFirstError();
     }
+    m_incomingSnapshots->clear();
     co_await awaitStep(stopWebDrop());
     if (alive)
         co_await awaitStep(m_foregroundService->shutdown());

@@ -35,6 +35,7 @@ class WebDropServer;
 namespace ondrix {
 
 class HostServices;
+class SnapshotPacer;
 class TransferForegroundService;
 
 // How one send runs: its cancel token (a new one when none is given), whether a completed send takes its
@@ -69,6 +70,8 @@ public:
         std::function<std::unique_ptr<transfer::LanDiscoveryService>(quint16 port)> makeDiscovery;
         // How long the server waits for the user's answer before it declines.
         std::chrono::milliseconds decisionTimeout = transfer::LanTransferServer::defaultDecisionTimeout;
+        // Times the speed of incoming transfers; the machine's monotonic clock when none is given.
+        transfer::MonotonicClock speedClock;
         // Seals the receive PIN inside "settings.json"; the user's own protection by default.
         std::shared_ptr<const transfer::DataProtection> dataProtection;
         // The machine's host name; empty means the platform's.
@@ -206,6 +209,8 @@ private:
     QString m_hostName;
     bool m_isShutdown = false;
     bool m_started = false;
+    // The server's snapshots on their way to upsertSession.
+    std::unique_ptr<SnapshotPacer> m_incomingSnapshots;
     std::unique_ptr<transfer::LanTransferServer> m_server;
     std::unique_ptr<transfer::LanDiscoveryService> m_discovery;
     QMetaObject::Connection m_peersSubscription;

@@ -2,6 +2,7 @@
 
 #include "zelvan_ondrix/app/detached_task.h"
 #include "zelvan_ondrix/app/local_ids.h"
+#include "zelvan_ondrix/app/snapshot_pacer.h"
 #include "zelvan_ondrix/app/staging.h"
 #include "zelvan_ondrix/app/transfer_coordinator.h"
 #include "zelvan_ondrix/l10n/peer_text.h"
@@ -118,6 +119,7 @@ QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice pee
             onProgress(snapshot);
         detach(PlatformBridge::updateTransferIsland(session), "transfer island");
     };
+    const auto paced = std::make_shared<SnapshotPacer>(onUpdate);
 
     const std::shared_ptr<const LanTransferClient> client = m_client;
     std::optional<TransferSession> sent;
@@ -126,7 +128,7 @@ QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice pee
         auto sending = client->sendFiles({
             .cancelToken = token,
             .files = items,
-            .onUpdate = onUpdate,
+            .onUpdate = [paced](const TransferSession &session) { paced->offer(session); },
             .pin = pin,
             .self = *m_selfDevice,
             .target = peer,
@@ -135,6 +137,8 @@ QCoro::Task<TransferSession> TransferCoordinator::sendItemsToPeer(PeerDevice pee
     } catch (...) {
         failure = std::current_exception();
     }
+    // The send's own end follows; progress held back from before it would bring the send back.
+    paced->clear();
     if (!alive) {
         if (failure)
             std::rethrow_exception(failure);

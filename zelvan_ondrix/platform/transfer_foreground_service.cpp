@@ -18,8 +18,8 @@ TransferForegroundService::TransferForegroundService(Invoke invoke, PermissionRe
                                 ? std::move(permissionRequester)
                                 : PermissionRequester([]() -> QCoro::Task<bool> { co_return false; }))
     , m_throttler(
-          updateInterval, [this](const Payload &payload) { emitUpdate(payload); }, std::move(clock),
-          std::move(scheduler)) {}
+          updateInterval, [this](const QList<transfer::TransferSession> &sessions) { emitUpdate(sessions); },
+          std::move(clock), std::move(scheduler)) {}
 
 TransferForegroundService::Payload
 TransferForegroundService::buildPayload(const QList<transfer::TransferSession> &sessions) {
@@ -48,18 +48,17 @@ TransferForegroundService::buildPayload(const QList<transfer::TransferSession> &
 }
 
 void TransferForegroundService::syncActiveSessions(const QList<transfer::TransferSession> &sessions) {
-    Payload payload = buildPayload(sessions);
     if (!sessions.isEmpty() && !m_running) {
         m_running = true;
         requestPermissionOnce();
-        send(u"start"_qs, std::move(payload));
+        send(u"start"_qs, buildPayload(sessions));
         m_throttler.markEmitted();
     } else if (!sessions.isEmpty()) {
-        m_throttler.submit(std::move(payload));
+        m_throttler.submit(sessions);
     } else if (m_running) {
         m_running = false;
         m_throttler.cancelPending();
-        send(u"stop"_qs, std::move(payload));
+        send(u"stop"_qs, buildPayload(sessions));
     }
 }
 
@@ -73,9 +72,9 @@ QCoro::Task<> TransferForegroundService::shutdown() {
     co_await m_invoke(std::move(action), std::move(payload));
 }
 
-void TransferForegroundService::emitUpdate(const Payload &payload) {
+void TransferForegroundService::emitUpdate(const QList<transfer::TransferSession> &sessions) {
     if (m_running)
-        send(u"update"_qs, payload);
+        send(u"update"_qs, buildPayload(sessions));
 }
 
 void TransferForegroundService::requestPermissionOnce() {

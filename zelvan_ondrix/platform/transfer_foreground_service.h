@@ -33,7 +33,7 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
-    void emitUpdate(const Payload &payload);
+    void emitUpdate(const QList<transfer::TransferSession> &sessions);
     void requestPermissionOnce();
     // Requests are not awaited; the desktop's complete at once.
     void send(const QString &action, Payload payload);
@@ -41,7 +41,9 @@ private:
 
     Invoke m_invoke;
     PermissionRequester m_permissionRequester;
-    transfer::Throttler<Payload> m_throttler;
+    // The sessions rather than their payload wait here: the payload is made only for what goes out, not for
+    // every one of the hundreds of changes a second that a receive of many small files makes.
+    transfer::Throttler<QList<transfer::TransferSession>> m_throttler;
     bool m_running = false;
     bool m_permissionRequested = false;
 };

@@ -81,15 +81,12 @@ void ActiveTransfersModel::refreshSessions(const TransferCoordinator &coordinato
 KeyedListModel::Row ActiveTransfersModel::sessionRow(const transfer::TransferSession &session) const {
     const bool incoming = session.direction() == transfer::TransferDirection::receive;
     QString fileName;
-    for (const auto &[id, progress] : session.progressByFile()) {
-        if (progress.state() == transfer::FileTransferState::transferring) {
-            const transfer::TransferFileMeta *file = session.files().find(id);
-            fileName = file ? file->fileName() : id;
-            break;
-        }
-    }
-    if (fileName.isEmpty() && !session.files().isEmpty())
+    if (const auto *moving = session.movingItem()) {
+        const transfer::TransferFileMeta *file = session.files().find(moving->first);
+        fileName = file ? file->fileName() : moving->first;
+    } else if (!session.files().isEmpty()) {
         fileName = session.files().begin()->second.fileName();
+    }
     const qint64 transferred = session.transferredBytes();
     return {u"session:"_qs + session.sessionId(),
             {false, incoming, UiText::text(incoming ? u"receiving" : u"sending"), session.peer().alias(),

@@ -2,6 +2,8 @@
 
 #include "zelvan_transfer/core/models/copy_with.h"
 
+#include <algorithm>
+
 namespace transfer {
 
 bool TransferFileMeta::isText() const {
@@ -28,6 +30,30 @@ FileTransferProgress FileTransferProgress::copyWith(const Changes &changes) cons
     if (changes.errorMessage || changes.errorKind)
         fields.errorKind = changes.errorKind.value_or(FailureKind::unknown);
     return FileTransferProgress(std::move(fields));
+}
+
+qsizetype MapTally<FileTransferProgress>::movingPosition() const {
+    return m_transferring.isEmpty() ? m_lastMoved : m_transferring.first();
+}
+
+void MapTally<FileTransferProgress>::add(const FileTransferProgress &progress, qsizetype position) {
+    m_bytes.add(progress.transferredBytes());
+    if (progress.state() == FileTransferState::transferring)
+        m_transferring.insert(std::upper_bound(m_transferring.cbegin(), m_transferring.cend(), position),
+                              position);
+}
+
+void MapTally<FileTransferProgress>::replace(const FileTransferProgress &old,
+                                             const FileTransferProgress &progress, qsizetype position) {
+    m_bytes.subtract(old.transferredBytes());
+    if (old.state() == FileTransferState::transferring)
+        m_transferring.removeOne(position);
+    add(progress, position);
+    const bool moved =
+        old.state() != progress.state() || old.transferredBytes() != progress.transferredBytes();
+    if (moved && (progress.state() == FileTransferState::transferring ||
+                  progress.state() == FileTransferState::completed))
+        m_lastMoved = position;
 }
 
 } // namespace transfer

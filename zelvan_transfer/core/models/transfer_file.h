@@ -1,7 +1,10 @@
 #pragma once
 
+#include "zelvan_transfer/core/models/ordered_map.h"
+#include "zelvan_transfer/core/models/running_total.h"
 #include "zelvan_transfer/core/transfer/failure_kind.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -42,6 +45,21 @@ public:
 
 private:
     Fields m_fields;
+};
+
+// The sum of the sizes of the items a map holds.
+template <>
+class MapTally<TransferFileMeta> {
+public:
+    qint64 bytes() const { return m_bytes.value(); }
+    void add(const TransferFileMeta &item, qsizetype) { m_bytes.add(item.size()); }
+    void replace(const TransferFileMeta &old, const TransferFileMeta &item, qsizetype) {
+        m_bytes.subtract(old.size());
+        m_bytes.add(item.size());
+    }
+
+private:
+    RunningTotal m_bytes;
 };
 
 enum class FileTransferState { pending, transferring, completed, skipped, failed, cancelled };
@@ -87,6 +105,25 @@ public:
 
 private:
     Fields m_fields;
+};
+
+// Over the progress of a session's items: the bytes held, and which item moves now. A change of one item
+// changes these in a few steps, however many items the session has.
+template <>
+class MapTally<FileTransferProgress> {
+public:
+    qint64 transferredBytes() const { return m_bytes.value(); }
+    // The position of the first item being transferred; when none is, of the item whose bytes or state
+    // changed last to transferring or completed; -1 while none has moved.
+    qsizetype movingPosition() const;
+
+    void add(const FileTransferProgress &progress, qsizetype position);
+    void replace(const FileTransferProgress &old, const FileTransferProgress &progress, qsizetype position);
+
+private:
+    RunningTotal m_bytes;
+    QList<qsizetype> m_transferring; // ascending
+    qsizetype m_lastMoved = -1;
 };
 
 } // namespace transfer

@@ -2,40 +2,17 @@
 
 #include "zelvan_transfer/core/models/copy_with.h"
 
-#include <QtNumeric>
 #include <algorithm>
-#include <limits>
 
 namespace transfer {
-
-namespace {
-
-// Sizes come from peers; a sum past the 64-bit range stops at its top instead of overflowing.
-qint64 saturatingAdd(qint64 total, qint64 amount) {
-    qint64 sum = 0;
-    if (!qAddOverflow(total, amount, &sum))
-        return sum;
-    return amount > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-}
-
-} // namespace
 
 bool isTerminal(TransferStatus status) {
     return status != TransferStatus::waitingAccept && status != TransferStatus::transferring;
 }
 
-qint64 TransferSession::totalBytes() const {
-    qint64 total = 0;
-    for (const auto &[id, file] : m_fields.files)
-        total = saturatingAdd(total, file.size());
-    return total;
-}
-
-qint64 TransferSession::transferredBytes() const {
-    qint64 total = 0;
-    for (const auto &[id, progress] : m_fields.progressByFile)
-        total = saturatingAdd(total, progress.transferredBytes());
-    return total;
+const OrderedMap<FileTransferProgress>::Entry *TransferSession::movingItem() const {
+    const qsizetype position = m_fields.progressByFile.tally().movingPosition();
+    return position < 0 ? nullptr : &m_fields.progressByFile.at(position);
 }
 
 double TransferSession::overallProgress() const {

@@ -71,10 +71,13 @@ public:
     const std::optional<QString> &errorMessage() const { return m_fields.errorMessage; }
     FailureKind errorKind() const { return m_fields.errorKind; }
 
-    // The sum of the item sizes.
-    qint64 totalBytes() const;
-    // The sum of the bytes held so far over every item.
-    qint64 transferredBytes() const;
+    // The sum of the item sizes; kept as the items are set, so reading it costs nothing.
+    qint64 totalBytes() const { return m_fields.files.tally().bytes(); }
+    // The sum of the bytes held so far over every item; kept as the progress changes.
+    qint64 transferredBytes() const { return m_fields.progressByFile.tally().transferredBytes(); }
+    // The item moving now, as its id and progress: the first being transferred, in the order offered; when
+    // none is, the one that moved last. None before any item has moved.
+    const OrderedMap<FileTransferProgress>::Entry *movingItem() const;
     // 0..1; a session without bytes counts as done only once completed.
     double overallProgress() const;
 

@@ -57,4 +57,10 @@ QString SpeedMeter::formatEta(std::optional<qint64> seconds) {
     return u"%1h %2m"_qs.arg(s / 3600).arg(s / 60 % 60);
 }
 
+std::optional<qint64> SpeedMeter::secondsLeft(qint64 remainingBytes, double bytesPerSecond) {
+    if (!(bytesPerSecond > 0))
+        return std::nullopt;
+    return qint64(std::ceil(double(std::max<qint64>(remainingBytes, 0)) / bytesPerSecond));
+}
+
 } // namespace transfer

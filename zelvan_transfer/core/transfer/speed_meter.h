@@ -26,6 +26,8 @@ public:
     static QString formatSpeed(double bytesPerSecond);
     // "--" when unknown, else "59s", "1m 0s" or "25h 1m".
     static QString formatEta(std::optional<qint64> seconds);
+    // The whole seconds, rounded up, that `remainingBytes` take at `bytesPerSecond`; none without a rate.
+    static std::optional<qint64> secondsLeft(qint64 remainingBytes, double bytesPerSecond);
 
 private:
     MonotonicClock m_clock;

@@ -110,12 +110,11 @@ void PartFileReceiver::onPiece(const BodyPiece &piece) {
     }
     m_writer->write(piece, piece.block);
     m_received += piece.size();
-    m_speed.addBytes(piece.size());
     if (m_writer->isFull())
         m_exchange->pauseBody();
     if (!m_sinceProgress.isValid() || m_sinceProgress.elapsed() >= kProgressIntervalMs) {
         m_sinceProgress.start();
-        Q_EMIT progressed(transferred(), m_speed.bytesPerSecond());
+        Q_EMIT progressed(transferred());
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "zelvan_transfer/core/transfer/final_name.h"
-#include "zelvan_transfer/core/transfer/speed_meter.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -76,11 +75,10 @@ public:
     void removePart();
 
     qint64 transferred() const { return m_target.offset + m_received; }
-    double bytesPerSecond() const { return m_speed.bytesPerSecond(); }
 
 Q_SIGNALS:
-    // While the body arrives, at most ten times a second.
-    void progressed(qint64 transferred, double bytesPerSecond);
+    // While the body arrives: on its first piece, then at most ten times a second.
+    void progressed(qint64 transferred);
 
 private:
     bool open();
@@ -96,7 +94,6 @@ private:
     QPointer<HttpExchange> m_exchange;
     AsyncFileWriter *m_writer = nullptr; // while the part file is open or closing
     Done m_done;
-    SpeedMeter m_speed;
     QElapsedTimer m_sinceProgress;
     qint64 m_received = 0;
     bool m_closing = false;

@@ -65,9 +65,9 @@ bool IncomingUpload::sessionCancelled() const {
 }
 
 void IncomingUpload::start() {
-    connect(m_receiver, &PartFileReceiver::progressed, this, [this](qint64 transferred, double speed) {
+    connect(m_receiver, &PartFileReceiver::progressed, this, [this](qint64 transferred) {
         m_server->updateFileProgress(m_target.sessionId, m_target.item.id(), FileTransferState::transferring,
-                                     transferred, {}, speed);
+                                     transferred);
     });
     m_receiver->receive(*m_exchange, [this](const PartFileReceiver::Result &result) { settle(result); });
 }
@@ -80,7 +80,7 @@ void IncomingUpload::settle(const PartFileReceiver::Result &result) {
     if (auto *incoming = m_server->findSession(m_target.sessionId))
         incoming->partPaths.remove(m_target.item.id());
     m_server->updateFileProgress(m_target.sessionId, m_target.item.id(), FileTransferState::completed,
-                                 result.size, {.savedPath = result.path}, m_receiver->bytesPerSecond());
+                                 result.size, {.savedPath = result.path});
     m_server->completeSessionIfDone(m_target.sessionId);
 }
 

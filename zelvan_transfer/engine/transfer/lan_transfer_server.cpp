@@ -297,7 +297,9 @@ void LanTransferServer::answerDecision(HttpExchange *exchange, const PeerDevice 
     idleTimer->start(m_sessionLimits.idleTimeout);
     const auto itemsLeft =
         std::count_if(items.begin(), items.end(), [](const auto &entry) { return !entry.second.isText(); });
-    m_sessions.insert(session.sessionId(), IncomingSession{session, tokens, {}, idleTimer, 0, itemsLeft});
+    m_sessions.insert(
+        session.sessionId(),
+        IncomingSession{session, tokens, {}, idleTimer, 0, itemsLeft, SpeedMeter(m_speedClock)});
     m_sessionOrder.append(session.sessionId());
     report(session);
     exchange->respond(HttpResponse::json(HttpStatus::ok,
@@ -472,19 +474,28 @@ void LanTransferServer::sweepStaleParts() const {
 
 void LanTransferServer::updateFileProgress(const QString &sessionId, const QString &fileId,
                                            FileTransferState state, qint64 transferred,
-                                           const FileTransferProgress::Changes &extra, double speed) {
+                                           const FileTransferProgress::Changes &extra) {
     IncomingSession *incoming = findSession(sessionId);
     const FileTransferProgress *entry = incoming ? incoming->session.progressByFile().find(fileId) : nullptr;
     if (!entry)
         return;
     incoming->itemsLeft += qsizetype(isSettled(entry->state())) - qsizetype(isSettled(state));
+    // Counted as reported: the first piece of every upload and then ten times a second are plenty for a
+    // meter that measures over seconds. A new attempt from the start counts from where the last one stood.
+    if (transferred > entry->transferredBytes())
+        incoming->speed.addBytes(transferred - entry->transferredBytes());
     OrderedMap<FileTransferProgress> progress = incoming->session.progressByFile();
     progress.insert(fileId, entry->copyWith({.transferredBytes = transferred,
                                              .state = state,
                                              .savedPath = extra.savedPath,
                                              .errorMessage = extra.errorMessage,
                                              .errorKind = extra.errorKind}));
-    TransferSession::Changes changes{.progressByFile = progress, .speedBytesPerSec = speed};
+    const double speed = incoming->speed.bytesPerSecond();
+    TransferSession::Changes changes{
+        .progressByFile = progress,
+        .speedBytesPerSec = speed,
+        .etaSeconds = SpeedMeter::secondsLeft(
+            incoming->session.totalBytes() - progress.tally().transferredBytes(), speed)};
     if (state == FileTransferState::cancelled)
         changes.status = TransferStatus::cancelled;
     store(incoming->session.copyWith(changes));

@@ -6,6 +6,7 @@
 #include "zelvan_transfer/core/models/transfer_session.h"
 #include "zelvan_transfer/core/security/pin_guard.h"
 #include "zelvan_transfer/core/security/tls_identity.h"
+#include "zelvan_transfer/core/transfer/speed_meter.h"
 #include "zelvan_transfer/engine/http/http_server.h"
 
 #include <QHash>
@@ -98,6 +99,8 @@ public:
     void setHttpLimits(const HttpServerLimits &limits) { m_http.setLimits(limits); }
     // The clock that times the lock-out of PIN guessers.
     void setPinClock(MonotonicClock clock) { m_pinGuard = PinGuard(std::move(clock)); }
+    // The clock that times the speed of the sessions accepted from now on.
+    void setSpeedClock(MonotonicClock clock) { m_speedClock = std::move(clock); }
 
     // The part file that holds the received bytes of an item between attempts, in the given folder.
     static QString resumePartPath(const QString &folder, const PeerDevice &sender,
@@ -115,6 +118,9 @@ private:
         int runningUploads = 0;
         // Items neither completed nor skipped: the session is complete when none is left.
         qsizetype itemsLeft = 0;
+        // The rate of the whole session, over all its uploads: many small files each end long before a
+        // meter of their own would measure anything.
+        SpeedMeter speed;
     };
 
     void handleInfo(HttpExchange *exchange);
@@ -128,9 +134,9 @@ private:
 
     void report(const TransferSession &snapshot);
     IncomingSession *findSession(const QString &sessionId);
+    // Reports the item's new state and count, with the session's rate and time left.
     void updateFileProgress(const QString &sessionId, const QString &fileId, FileTransferState state,
-                            qint64 transferred, const FileTransferProgress::Changes &extra = {},
-                            double speed = 0);
+                            qint64 transferred, const FileTransferProgress::Changes &extra = {});
     void completeSessionIfDone(const QString &sessionId);
     void store(const TransferSession &snapshot);
     // Deletes the session's part files, but for those another session writes or waits for.
@@ -162,6 +168,7 @@ private:
     std::chrono::milliseconds m_decisionTimeout = defaultDecisionTimeout;
     SessionLimits m_sessionLimits;
     PinGuard m_pinGuard;
+    MonotonicClock m_speedClock = systemMonotonicClock();
     QHash<QString, IncomingSession> m_sessions;
     QStringList m_sessionOrder; // ids in the order they were accepted
     // Prepare-upload requests not answered yet; each holds an offer that can be large.

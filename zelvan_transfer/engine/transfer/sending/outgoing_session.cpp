@@ -1,6 +1,6 @@
 #include "zelvan_transfer/engine/transfer/sending/outgoing_session.h"
 
-#include <cmath>
+#include "zelvan_transfer/core/transfer/speed_meter.h"
 
 namespace transfer {
 
@@ -29,7 +29,6 @@ TransferSession initial(const PeerDevice &target, const QList<TransferFileMeta> 
 OutgoingSession::OutgoingSession(const PeerDevice &target, const QList<TransferFileMeta> &items,
                                  std::function<void(const TransferSession &)> onUpdate)
     : m_session(initial(target, items))
-    , m_total(m_session.totalBytes())
     , m_onUpdate(std::move(onUpdate)) {}
 
 void OutgoingSession::setFiles(const FileChanges &changes) {
@@ -38,9 +37,7 @@ void OutgoingSession::setFiles(const FileChanges &changes) {
         const FileTransferProgress *progress = map.find(id);
         if (!progress)
             continue;
-        const FileTransferProgress changed = progress->copyWith(change);
-        m_transferred += changed.transferredBytes() - progress->transferredBytes();
-        map.insert(id, changed);
+        map.insert(id, progress->copyWith(change));
     }
     m_session = m_session.copyWith({.progressByFile = map});
 }
@@ -70,11 +67,9 @@ void OutgoingSession::reportBytes(const QString &id, qint64 transferred, double 
          progress->state() == FileTransferState::transferring && m_session.speedBytesPerSec() == rate))
         return;
     setFiles({{id, {.transferredBytes = transferred, .state = FileTransferState::transferring}}});
-    TransferSession::Changes changes{.speedBytesPerSec = rate};
-    if (rate > 0)
-        changes.etaSeconds =
-            static_cast<qint64>(std::ceil(static_cast<double>(m_total - m_transferred) / rate));
-    change(changes);
+    change(
+        {.speedBytesPerSec = rate,
+         .etaSeconds = SpeedMeter::secondsLeft(m_session.totalBytes() - m_session.transferredBytes(), rate)});
     publish();
 }
 

@@ -36,8 +36,6 @@ public:
 
 private:
     TransferSession m_session;
-    qint64 m_total;
-    qint64 m_transferred = 0;
     std::function<void(const TransferSession &)> m_onUpdate;
 };
 
