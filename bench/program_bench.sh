@@ -8,7 +8,8 @@
 #   - CPU when idle on each tab (Transfer, Web Drop, History, Settings), reached by a real click (xdotool);
 #   - with 200 records in "history.json": memory on the Transfer tab, then on the History tab, and the CPU
 #     there;
-#   - receiving a 1 GiB file (uploaded with curl, accepted by the auto-accept rule): rate and memory peak.
+#   - receiving a 1 GiB file (uploaded with curl, accepted by the auto-accept rule): rate and memory peak;
+#   - receiving 10,000 files of 16 KiB from `lan_bench send`, beside `lan_bench serve` (program_many_files.sh).
 # Prints figures only; asserts nothing.
 #   bash bench/program_bench.sh [BASELINE] [WORK_DIR]
 # BASELINE is a git revision, built in build-release/baseline-build from a worktree that `git worktree add`
@@ -18,8 +19,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 baseline=${1:-main}
 build="$root/build-release"
 work=${2:-$build/program-bench}
-flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_BUILD_TESTS=OFF
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAN_BUILD_TESTS=OFF)
 
 # A release build of the tree in `source` into `into` (the program and any other targets named); the
 # program it made is printed.
@@ -27,7 +27,7 @@ build_program() {
   local source=$1 into=$2
   shift 2
   cmake -S "$source" -B "$into" "${flags[@]}" >/dev/null
-  cmake --build "$into" --parallel 6 --target zelvan_ondrix "$@" >/dev/null
+  cmake --build "$into" --parallel "$(nproc)" --target zelvan_ondrix "$@" >/dev/null
   echo "$into/host/zelvan_ondrix"
 }
 
@@ -170,11 +170,7 @@ for renderer in default software; do
   compare "renderer: $renderer" "$work/before-$renderer.txt" "$work/after-$renderer.txt"
 done
 
-# Many small files: bench/program_many_files.sh PROGRAM WORK_DIR [COUNT] sends 10,000 x 16 KiB to the program
-# beside `lan_bench serve`; it is called here for both programs when it is in the tree.
-if [[ -f "$root/bench/program_many_files.sh" ]]; then
-  for side in before after; do
-    echo "many small files, $side:"
-    bash "$root/bench/program_many_files.sh" "${!side}" "$work/many-files-$side"
-  done
-fi
+# Many small files, 10,000 x 16 KiB, to each program beside `lan_bench serve`, in one run.
+echo "many small files:"
+PROGRAM_BEFORE=$before LAN_BENCH="$build/bench/lan_bench/lan_bench" \
+  bash "$root/bench/program_many_files.sh" "$after" "$work/many-files"
