@@ -1,167 +1,21 @@
 #include "tests/support/test_files.h"
-#include "tests/zelvan_ondrix_program/x_display.h"
+#include "tests/zelvan_ondrix_program/program_harness.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
-#include <memory>
-#include <utility>
+
+using namespace program_harness;
 
 namespace {
 
-const QString windowTitle = u"ZelvanOndrix"_qs;
 constexpr quint32 keyUp = 0xff52;
 constexpr quint32 keyReturn = 0xff0d;
 constexpr quint32 keyEscape = 0xff1b;
-constexpr int infoPort = 53317;
-
-// What the programs started by the tests printed that QML says about itself (binding loops, type and
-// reference errors, warnings with a QML file's place): each one fails the test.
-QStringList &qmlWarnings() {
-    static QStringList warnings;
-    return warnings;
-}
-
-void keepQmlWarnings(const QByteArray &printed) {
-    static const QRegularExpression qml(
-        uR"(\.qml:\d+|Binding loop|TypeError|ReferenceError|QML \w+:|qt\.qml)"_qs);
-    for (const QByteArray &line : printed.split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        if (qml.match(text).hasMatch())
-            qmlWarnings() << text;
-    }
-}
-
-// One run of the real program with a home folder of its own; `appearance` is put in its data folder first.
-class Program {
-public:
-    explicit Program(QStringList environment = {}, const QByteArray &appearance = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_qs, m_home.path());
-        env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        // Leak reports would change the exit code that the tests read.
-        env.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
-        for (const QString &entry : environment)
-            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-        if (!appearance.isEmpty()) {
-            QDir().mkdir(dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QFile file(dataFolder() + u"/appearance.json"_qs);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(appearance);
-        }
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        // What the program prints goes on to the test's log as it comes, and QML's warnings are kept.
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { takeOutput(); });
-        m_process.start(QStringLiteral(ZELVAN_PROGRAM), {});
-    }
-    ~Program() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        takeOutput();
-    }
-
-    QProcess &process() { return m_process; }
-    QString home() const { return m_home.path(); }
-    QString dataFolder() const { return m_home.filePath(u".zelvan-ondrix"_qs); }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    // Exit code, or -1 when it did not end in time or crashed.
-    int waitForExit(int milliseconds = 30000) {
-        if (!m_process.waitForFinished(milliseconds) || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return m_process.exitCode();
-    }
-
-private:
-    void takeOutput() {
-        const QByteArray printed = m_process.readAllStandardError();
-        std::fwrite(printed.constData(), 1, size_t(printed.size()), stderr);
-        keepQmlWarnings(printed);
-    }
-
-    QTemporaryDir m_home;
-    QProcess m_process;
-};
-
-// Trayer as the desktop's notification area, in the bottom-right corner away from the window.
-class Tray {
-public:
-    Tray() {
-        m_process.start(u"trayer"_qs,
-                        {u"--edge"_qs, u"bottom"_qs, u"--align"_qs, u"right"_qs, u"--widthtype"_qs,
-                         u"pixel"_qs, u"--width"_qs, u"32"_qs, u"--heighttype"_qs, u"pixel"_qs,
-                         u"--height"_qs, u"32"_qs, u"--SetDockType"_qs, u"false"_qs});
-    }
-    ~Tray() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_process;
-};
-
-std::optional<xcb_window_t> waitForWindow(const XDisplay &x, const QString &name, int milliseconds = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        if (auto window = x.findViewable(name))
-            return window;
-        QTest::qWait(100);
-    }
-    return std::nullopt;
-}
-
-// The status of GET /api/localsend/v2/info on 127.0.0.1; 0 when nothing answers.
-int infoStatus() {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/localsend/v2/info"_qs.arg(infoPort)));
-    request.setTransferTimeout(5000);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    // The device's certificate is its own, self-signed.
-    reply->ignoreSslErrors();
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    finished.wait(10000);
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-bool listening() {
-    QTcpSocket socket;
-    socket.connectToHost(u"127.0.0.1"_qs, infoPort);
-    return socket.waitForConnected(2000);
-}
-
-// The middle of the incoming-request sheet's Accept button: the lowest long run of the accent colour, which
-// nothing else on the window has while the sheet's scrim darkens the page.
-std::optional<QPoint> acceptButton(const QImage &window) {
-    const QColor accent(0x56, 0x58, 0xE8);
-    for (int y = window.height() - 1; y >= window.height() / 3; --y) {
-        int run = 0;
-        for (int x = 0; x < window.width(); ++x) {
-            const QColor pixel = window.pixelColor(x, y);
-            const bool near = std::abs(pixel.red() - accent.red()) +
-                                  std::abs(pixel.green() - accent.green()) +
-                                  std::abs(pixel.blue() - accent.blue()) <
-                              24;
-            run = near ? run + 1 : 0;
-            if (run > 300)
-                return QPoint(x - run / 2, y - 20);
-        }
-    }
-    return std::nullopt;
-}
 
 // curl against the program's receiver on 127.0.0.1; the certificate is the device's own.
 QByteArray curl(const QStringList &arguments, int milliseconds = 60000) {
@@ -175,11 +29,6 @@ QByteArray historyText(const QString &home) {
     return test_files::read(home + u"/.zelvan-ondrix/history.json"_qs);
 }
 
-QString screenshotPath(const QString &name) {
-    QDir().mkpath(QStringLiteral(ZELVAN_SCREENSHOTS));
-    return QDir(QStringLiteral(ZELVAN_SCREENSHOTS)).filePath(name);
-}
-
 } // namespace
 
 class TestProgramXvfb : public QObject {
@@ -189,7 +38,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_x.connected(), "no X display: run under xvfb-run -a"); }
 
     void cleanup() {
-        const QStringList warnings = std::exchange(qmlWarnings(), {});
+        const QStringList warnings = takeQmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
@@ -203,7 +52,7 @@ private Q_SLOTS:
         QFETCH(QString, scale);
         QFETCH(QRect, expected);
         QVERIFY(!m_x.hasSystemTray());
-        Program program({u"QT_SCALE_FACTOR="_qs + scale});
+        Program program({.environment = {u"QT_SCALE_FACTOR="_qs + scale}});
         const auto window = waitForWindow(m_x, windowTitle);
         QVERIFY2(window, "the window did not appear");
         QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(*window), expected, 10000);
@@ -314,7 +163,7 @@ private Q_SLOTS:
     }
     void tabsAndSettingsPages() {
         QFETCH(QByteArray, appearance);
-        Program program({}, appearance);
+        Program program({.dataFiles = {{u"appearance.json"_qs, appearance}}});
         const auto window = waitForWindow(m_x, windowTitle);
         QVERIFY2(window, "the window did not appear");
         QTest::qWait(1500);
@@ -410,7 +259,7 @@ private Q_SLOTS:
         const QString data = home.filePath(u".zelvan-ondrix"_qs);
         QVERIFY(QDir().mkdir(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         test_files::write(data + u"/settings.json"_qs, R"({"autoAcceptMode":"all"})");
-        Program program({u"HOME="_qs + home.path()});
+        Program program({.environment = {u"HOME="_qs + home.path()}});
         const auto window = waitForWindow(m_x, windowTitle);
         QVERIFY2(window, "the window did not appear");
         QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);

@@ -18,8 +18,8 @@ Reply<T> take(T *reply) {
 
 } // namespace
 
-XDisplay::XDisplay() {
-    m_connection = xcb_connect(nullptr, nullptr);
+XDisplay::XDisplay(const QByteArray &name) {
+    m_connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
     if (connected())
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
 }
@@ -139,20 +139,21 @@ void XDisplay::click(QPoint at, int button) const {
     xcb_flush(m_connection);
 }
 
-xcb_keycode_t XDisplay::keycode(quint32 keysym) const {
+XDisplay::KeyPlace XDisplay::place(quint32 keysym) const {
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     auto mapping = take(xcb_get_keyboard_mapping_reply(
         m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr));
     if (!mapping)
-        return 0;
+        return {};
     const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
     const int perCode = mapping->keysyms_per_keycode;
     for (int i = 0; i < count * perCode; ++i) {
+        // A key's keysyms run unshifted, shifted, then those of other groups.
         if (symbols[i] == keysym)
-            return static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
+            return {static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode), i % perCode == 1};
     }
-    return 0;
+    return {};
 }
 
 void XDisplay::key(quint32 keysym, std::initializer_list<quint32> held) const {
@@ -171,4 +172,16 @@ void XDisplay::key(quint32 keysym, std::initializer_list<quint32> held) const {
     for (auto modifier = modifiers.crbegin(); modifier != modifiers.crend(); ++modifier)
         xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_connection);
+}
+
+void XDisplay::type(const QString &text) const {
+    constexpr quint32 shift = 0xffe1;
+    for (const QChar character : text) {
+        // Printable ASCII characters are their own keysyms.
+        const quint32 keysym = character.unicode();
+        if (place(keysym).shifted)
+            key(keysym, {shift});
+        else
+            key(keysym);
+    }
 }

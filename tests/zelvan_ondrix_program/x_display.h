@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -12,7 +13,8 @@
 // pixels, asks a window to close as a window manager would, and types and clicks through XTest.
 class XDisplay {
 public:
-    XDisplay();
+    // `name` is an X display name such as ":3"; without one, the display of $DISPLAY.
+    explicit XDisplay(const QByteArray &name = {});
     ~XDisplay();
     XDisplay(const XDisplay &) = delete;
     XDisplay &operator=(const XDisplay &) = delete;
@@ -37,13 +39,20 @@ public:
     // Presses and releases the key of an X keysym, while the keys of the `held` keysyms (Control_L, Shift_L)
     // are held down.
     void key(quint32 keysym, std::initializer_list<quint32> held = {}) const;
+    // Types printable ASCII text key by key, with Shift where a character needs it.
+    void type(const QString &text) const;
 
 private:
     xcb_atom_t atom(const char *name) const;
     QString text(xcb_window_t window, xcb_atom_t property) const;
     bool matches(xcb_window_t window, const QString &name) const;
-    // The key that gives `keysym`; 0 when the keyboard has none.
-    xcb_keycode_t keycode(quint32 keysym) const;
+    struct KeyPlace {
+        xcb_keycode_t code = 0; // 0 when the keyboard has no key for the keysym
+        bool shifted = false;
+    };
+    // The key that gives `keysym`, and whether it gives it with Shift.
+    KeyPlace place(quint32 keysym) const;
+    xcb_keycode_t keycode(quint32 keysym) const { return place(keysym).code; }
 
     xcb_connection_t *m_connection = nullptr;
     xcb_screen_t *m_screen = nullptr;
