@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <cstdio>
+#include <xcb/xcb.h>
 
 Q_LOGGING_CATEGORY(lcHost, "zelvan.host", QtInfoMsg)
 
@@ -27,6 +28,25 @@ struct Start {
 
 void fail(const QString &message) {
     std::fprintf(stderr, "zelvan_ondrix: %s\n", qPrintable(message));
+}
+
+// Why the window could not open on the X display that Qt would use, or nothing when it can or when another
+// platform is chosen: Qt itself would abort with advice meant for a broken installation.
+QString displayProblem(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0)
+            return {};
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() ? qEnvironmentVariableIsSet("WAYLAND_DISPLAY") : !platform.startsWith("xcb"))
+        return {};
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return u"DISPLAY is not set"_qs;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers ? QString() : u"the display %1 does not answer"_qs.arg(QString::fromLocal8Bit(display));
 }
 
 void onReady(void *context, const char *error) {
@@ -49,6 +69,12 @@ void onReady(void *context, const char *error) {
 int main(int argc, char **argv) {
     Start start{};
     start.sinceStart.start();
+    if (const QString problem = displayProblem(argc, argv); !problem.isEmpty()) {
+        fail(
+            u"cannot open a window: %1; without a screen, run it on a virtual display: xvfb-run -a %2"_qs.arg(
+                problem, QString::fromLocal8Bit(argv[0])));
+        return 2;
+    }
     QApplication application(argc, argv);
     // Closing to the tray hides the last window; the application ends only when the window is destroyed.
     QApplication::setQuitOnLastWindowClosed(false);

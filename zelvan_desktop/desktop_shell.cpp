@@ -130,7 +130,6 @@ void ZelvanDesktopShell::onWindowClose() {
 }
 
 void ZelvanDesktopShell::quitInBackground(QString failurePrefix) {
-    // Window and menu events have nobody to hand a failure to but the log.
     [[maybe_unused]] const QCoro::Task<> quitting = [](ZelvanDesktopShell *shell,
                                                        QString prefix) -> QCoro::Task<> {
         try {

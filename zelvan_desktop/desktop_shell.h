@@ -43,6 +43,9 @@ public:
     void hide();
     void onWindowClose();
     QCoro::Task<> quit();
+    // Starts the quit without awaiting it, for events that have nobody to hand a failure to but the log
+    // (window, menu, signal); `failurePrefix` opens its log line.
+    void quitInBackground(QString failurePrefix);
     QCoro::Task<> dispose();
 
     bool windowReady() const { return m_windowReady; }
@@ -52,7 +55,6 @@ public:
 private:
     QCoro::Task<> initialise(ZelvanTrayLabels labels);
     void setUpTray(const ZelvanTrayLabels &labels);
-    void quitInBackground(QString failurePrefix);
     QCoro::Task<> runQuit();
     QCoro::Task<> runDispose();
     void releaseTray();

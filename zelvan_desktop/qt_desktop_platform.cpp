@@ -32,9 +32,13 @@ public:
                  std::function<void()> onLast) override {
         auto menu = std::make_unique<QMenu>();
         menu->setObjectName(u"zelvanTrayMenu"_qs);
-        QObject::connect(menu->addAction(firstLabel), &QAction::triggered, menu.get(), std::move(onFirst));
+        // On a later turn of the loop: the quit releases this icon and its menu, which are still inside
+        // their mouse release while `triggered` is delivered.
+        QObject::connect(menu->addAction(firstLabel), &QAction::triggered, menu.get(), std::move(onFirst),
+                         Qt::QueuedConnection);
         menu->addSeparator();
-        QObject::connect(menu->addAction(lastLabel), &QAction::triggered, menu.get(), std::move(onLast));
+        QObject::connect(menu->addAction(lastLabel), &QAction::triggered, menu.get(), std::move(onLast),
+                         Qt::QueuedConnection);
         m_icon.setContextMenu(menu.get());
         m_menu = std::move(menu);
         return true;

@@ -9,13 +9,12 @@
 
 #include "bench/lan_bench/bench_support.h"
 #include "bench/lan_bench/header_flood_command.h"
-#include "bench/lan_bench/quit_on_signal.h"
 #include "bench/lan_bench/sending_commands.h"
 #include "bench/lan_bench/serve_command.h"
 #include "bench/lan_bench/web_drop_command.h"
+#include "zelvan_platform/stop_signals.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -40,7 +39,7 @@ const NamedCommand commands[] = {
 int main(int argc, char **argv) {
     keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
-    quitOnSignals({SIGINT, SIGTERM});
+    zelvan_platform::onStopSignals(&app, [] { QCoreApplication::quit(); });
     QStringList arguments = app.arguments().mid(1);
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
     for (const NamedCommand &command : commands) {

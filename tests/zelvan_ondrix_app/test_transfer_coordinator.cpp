@@ -152,6 +152,7 @@ private Q_SLOTS:
         waitForTask(a.coordinator->addFilesFromPaths({folder}));
         a.coordinator->addTextItem(u"hello 你好"_qs);
         QCOMPARE(a.coordinator->stagedItems().size(), 4);
+        QSignalSpy bAttention(b.coordinator.get(), &TransferCoordinator::attentionNeeded);
 
         const auto sending = startTask(a.coordinator->sendStagedToPeer(b.asPeer(), std::nullopt));
         const std::optional<TransferSession> &result = sending->value;
@@ -169,6 +170,9 @@ private Q_SLOTS:
         QCOMPARE(received.savedPaths().size(), 3);
         QCOMPARE(b.coordinator->receiveOutcomeSeq(), 1);
         QCOMPARE(b.coordinator->receiveOutcome()->fileCount(), 4);
+        // Accepted by rule, with files first: the completion overlay tells of it, nothing asks for the
+        // window.
+        QCOMPARE(bAttention.size(), 0);
         QSignalSpy bChanges(b.coordinator.get(), &TransferCoordinator::changed);
         b.coordinator->dismissReceiveOutcome();
         b.coordinator->dismissReceiveOutcome();
@@ -188,9 +192,12 @@ private Q_SLOTS:
         b.start();
         b.setSettings({.autoAcceptMode = AutoAcceptMode::all});
         a.coordinator->addTextItem(u"ping"_qs);
+        QSignalSpy bAttention(b.coordinator.get(), &TransferCoordinator::attentionNeeded);
         const auto result = sendAndWait(a, b, a.coordinator->stagedItems());
         QCOMPARE(result->status(), TransferStatus::completed);
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->receivedTextSeq(), 1, 10000);
+        // The received text's dialog waits for the person, also when the text was accepted by rule.
+        QCOMPARE(bAttention.size(), 1);
         QCOMPARE(*b.coordinator->lastReceivedText(), u"ping"_qs);
         QCOMPARE(*b.coordinator->history().first().textPreview(), u"ping"_qs);
         // No file was saved, so there is nothing to show in the completion overlay.
@@ -277,9 +284,11 @@ private Q_SLOTS:
         Device a, b;
         a.start();
         b.start();
+        QSignalSpy bAttention(b.coordinator.get(), &TransferCoordinator::attentionNeeded);
         const auto sending = sendUntilAsked(a, b, u"hi"_qs);
         const std::optional<TransferSession> &result = sending->value;
         QCOMPARE(b.coordinator->pendingRequests().size(), 1);
+        QCOMPARE(bAttention.size(), 1);
         // The sender is listed as a peer, from the server's report of it.
         QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->peers().size(), 1, 10000);
         QCOMPARE(b.coordinator->peers().first().fingerprint(), a.coordinator->selfDevice()->fingerprint());
@@ -293,6 +302,9 @@ private Q_SLOTS:
         QVERIFY(b.coordinator->pendingRequests().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
         QCOMPARE(result->status(), accept ? TransferStatus::completed : TransferStatus::rejected);
+        QTRY_COMPARE_WITH_TIMEOUT(b.coordinator->receivedTextSeq(), accept ? 1 : 0, 10000);
+        // The request, then the accepted text's dialog.
+        QCOMPARE(bAttention.size(), accept ? 2 : 1);
         QCOMPARE(a.coordinator->stagedItems().isEmpty(), accept);
         QCOMPARE(a.coordinator->history().size(), 1);
         if (!accept)

@@ -57,7 +57,7 @@ Program::Program(const ProgramSetup &setup) {
     m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     // What the program prints goes on to the test's log as it comes, and QML's warnings are kept.
     QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { takeOutput(); });
-    const QStringList command = setup.launcher + QStringList{QStringLiteral(ZELVAN_PROGRAM)};
+    const QStringList command = setup.launcher + QStringList{setup.path};
     m_process.start(command.first(), command.mid(1));
 }
 

@@ -27,6 +27,8 @@ struct ProgramSetup {
     QHash<QString, QByteArray> dataFiles;
     // The command the program runs under, such as nsenter into another network namespace.
     QStringList launcher;
+    // The program's file: the sanitizer build's, or another build's.
+    QString path = QStringLiteral(ZELVAN_PROGRAM);
 };
 
 // One run of the real program with a home folder of its own.

@@ -8,12 +8,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace program_harness;
 
 namespace {
 
-constexpr quint32 keyUp = 0xff52;
 constexpr quint32 keyReturn = 0xff0d;
 constexpr quint32 keyEscape = 0xff1b;
 
@@ -225,28 +225,106 @@ private Q_SLOTS:
         QVERIFY(!m_x.findViewable(windowTitle));
     }
 
-    void closingWithTrayHidesAndTheTrayMenuQuits() {
+    void withoutADisplayItSaysSoInOneLineAndEndsWithTwo_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("no DISPLAY") << QString() << QByteArray("DISPLAY is not set");
+        QTest::newRow("a display that does not answer")
+            << u":4097"_qs << QByteArray("the display :4097 does not answer");
+    }
+    void withoutADisplayItSaysSoInOneLineAndEndsWithTwo() {
+        QFETCH(QString, display);
+        QFETCH(QByteArray, reason);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_qs, home.path());
+        environment.remove(u"DISPLAY"_qs);
+        if (!display.isEmpty())
+            environment.insert(u"DISPLAY"_qs, display);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ZELVAN_PROGRAM), {});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        const QByteArray printed = program.readAllStandardError();
+        QCOMPARE(printed.count('\n'), 1);
+        QVERIFY2(printed.startsWith("zelvan_ondrix: cannot open a window: " + reason + "; "), printed);
+        QVERIFY(printed.contains("xvfb-run -a "));
+    }
+
+    // Ctrl+C, `kill` and the end of the session run the same orderly quit as the tray's "Quit", also while
+    // the window is hidden in the tray, where closing it would not end the program.
+    void stopSignalsQuitInOrder_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void stopSignalsQuitInOrder() {
+        QFETCH(int, signal);
         Tray tray;
         QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
         Program program;
         const auto window = waitForWindow(m_x, windowTitle);
         QVERIFY2(window, "the window did not appear");
         QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
-        const auto trayWindow = m_x.findViewable(u"trayer"_qs);
-        QVERIFY2(trayWindow, "trayer shows no window");
-
         m_x.requestClose(*window);
         QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
-        QTest::qWait(500);
         QVERIFY(program.running());
-        QCOMPARE(infoStatus(), 200);
+        QCOMPARE(::kill(pid_t(program.process().processId()), signal), 0);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY(!listening());
+    }
 
-        // The icon fills the tray: its menu opens on the right button; the last item is "Quit".
-        m_x.click(m_x.geometry(*trayWindow).center(), 3);
-        QTest::qWait(1000);
-        QVERIFY(m_x.grab(QRect(1400, 900, 520, 300)).save(screenshotPath(u"program_tray_menu.png"_qs)));
-        m_x.key(keyUp);
-        m_x.key(keyReturn);
+    // The tray icon's menu, used with the pointer as a person does: "Show" brings back the window that
+    // closing hid, and "Quit" ends the program in order. Both items act on the release of a real click
+    // inside the real menu, whose icon the quit then takes away. Also the program as people run it, without
+    // the sanitizers: a write of Qt's own into memory freed under it corrupts only the plain allocator.
+    void closingWithTrayHidesAndTheTrayMenuShowsAndQuits_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("sanitizer build") << QStringLiteral(ZELVAN_PROGRAM);
+        QTest::newRow("plain build") << qEnvironmentVariable("ZELVAN_PLAIN_PROGRAM");
+    }
+    void closingWithTrayHidesAndTheTrayMenuShowsAndQuits() {
+        QFETCH(QString, path);
+        if (path.isEmpty())
+            QSKIP("no plain build: the test command builds one and names it in ZELVAN_PLAIN_PROGRAM");
+        Tray tray;
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
+        Program program({.path = path});
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const auto trayWindow = m_x.findViewable(u"trayer"_qs);
+        QVERIFY2(trayWindow, "trayer shows no window");
+        // The menu holds "Show", a separator and "Quit", top to bottom.
+        const auto chooseFromTrayMenu = [&](bool quit) {
+            m_x.click(m_x.geometry(*trayWindow).center(), 3);
+            std::optional<QRect> menu;
+            QTRY_VERIFY_WITH_TIMEOUT((menu = m_x.popup()).has_value(), 10000);
+            QTest::qWait(500);
+            menu = m_x.popup();
+            QVERIFY(menu);
+            if (quit)
+                QVERIFY(m_x.grab(menu->adjusted(-40, -40, 40, 40))
+                            .save(screenshotPath(u"program_tray_menu.png"_qs)));
+            m_x.click(quit ? QPoint(menu->center().x(), menu->bottom() - 12)
+                           : QPoint(menu->center().x(), menu->top() + 12),
+                      1);
+        };
+
+        for (const bool quit : {false, true}) {
+            m_x.requestClose(*window);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+            QTest::qWait(500);
+            QVERIFY(program.running());
+            QCOMPARE(infoStatus(), 200);
+            chooseFromTrayMenu(quit);
+            if (QTest::currentTestFailed())
+                return;
+            if (!quit)
+                QTRY_VERIFY_WITH_TIMEOUT(m_x.viewable(*window), 10000);
+        }
         QCOMPARE(program.waitForExit(), 0);
         QVERIFY(!listening());
     }

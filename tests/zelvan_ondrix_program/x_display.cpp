@@ -58,6 +58,22 @@ bool XDisplay::viewable(xcb_window_t window) const {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::optional<QRect> XDisplay::popup() const {
+    auto tree =
+        take(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr));
+    if (!tree)
+        return std::nullopt;
+    // The children come bottom to top.
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+        auto attributes = take(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect)
+            return geometry(children[i]);
+    }
+    return std::nullopt;
+}
+
 std::optional<xcb_window_t> XDisplay::findViewable(const QString &name) const {
     QList<xcb_window_t> pending{m_screen->root};
     while (!pending.isEmpty()) {

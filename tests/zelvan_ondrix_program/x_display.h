@@ -23,6 +23,9 @@ public:
     // The first mapped window (top-level or deeper) whose title or class is `name`.
     std::optional<xcb_window_t> findViewable(const QString &name) const;
     bool viewable(xcb_window_t window) const;
+    // The rectangle of the topmost mapped pop-up (a menu, a tooltip): a top-level window that no window
+    // manager places.
+    std::optional<QRect> popup() const;
     // The window's rectangle on the screen.
     QRect geometry(xcb_window_t window) const;
     // The part of `wanted` that lies on the screen.

@@ -82,6 +82,18 @@ private Q_SLOTS:
         QCOMPARE(f.desktop.log.count(u"destroy"_qs), 1);
     }
 
+    // Peers can send while the window is hidden in the tray: what waits for the person shows it, focused.
+    void whatNeedsAnAnswerBringsTheWindowBack() {
+        AppFixture f;
+        f.app->setUp();
+        QTRY_VERIFY(f.app->desktopShell().trayReady());
+        f.desktop.onClose();
+        QVERIFY(f.desktop.log.contains(u"hide"_qs));
+        f.desktop.log.clear();
+        Q_EMIT f.coordinator().attentionNeeded();
+        QCOMPARE(f.desktop.log, (QStringList{u"show"_qs, u"focus"_qs}));
+    }
+
     void disposingTwiceShutsDownOnce() {
         AppFixture f;
         f.app->setUp();

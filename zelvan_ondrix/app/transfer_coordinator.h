@@ -151,6 +151,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Something waits for the person: a request to answer, or a received text to read.
+    void attentionNeeded();
 
 private:
     // Start, peers and settings.

@@ -81,6 +81,7 @@ QCoro::Task<bool> TransferCoordinator::decideIncoming(PeerDevice peer, OrderedMa
             Q_EMIT changed();
     });
     Q_EMIT changed();
+    Q_EMIT attentionNeeded();
     co_return co_await DecisionAwaiter(decision);
 }
 
@@ -139,6 +140,7 @@ void TransferCoordinator::recordSessionHistory(const TransferSession &session) {
     if (receive && first && first->isText() && session.status() == TransferStatus::completed) {
         m_lastReceivedText = first->preview();
         ++m_receivedTextSeq;
+        Q_EMIT attentionNeeded();
     }
     insertHistory(TransferHistoryRecord({
         .id = session.sessionId() + u'_' + microsecondsNow(),

@@ -2,6 +2,7 @@
 #include "zelvan_ondrix/entry/engine_entry.h"
 #include "zelvan_ondrix/root/application_root.h"
 #include "zelvan_ondrix/ui/common/interface_language.h"
+#include "zelvan_platform/stop_signals.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -58,9 +59,12 @@ QCoro::Task<> runApplication(ZelvanEngineHost host) {
         QLocale::setDefault(QLocale(app->texts().localeName()));
         host.engine->setUiLanguage(app->texts().localeName());
         error = mountRootView(host, *app);
-        if (error.isEmpty())
+        if (error.isEmpty()) {
             app->setUp();
-        else
+            // Ctrl+C, `kill` and the end of the session quit as the tray's "Quit" does.
+            zelvan_platform::onStopSignals(
+                app, [app] { app->desktopShell().quitInBackground(u"Quit on a stop signal failed: "_qs); });
+        } else
             delete app;
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());

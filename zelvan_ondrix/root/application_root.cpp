@@ -23,6 +23,9 @@ ZelVanOndrixApp::ZelVanOndrixApp(ApplicationStart start, std::unique_ptr<ZelvanD
           ZelvanDesktopShell::defaultMinimumSize, [this] { return shutDown(); }, std::move(platform))) {
     m_appearanceScope = std::make_unique<ZelvanAppearanceScope>();
     m_appearanceScope->setController(m_start.appearance.get());
+    // Peers can still send while the window is hidden in the tray; what needs an answer brings it back.
+    connect(m_coordinator.get(), &TransferCoordinator::attentionNeeded, this,
+            [this] { m_desktopShell->show(); });
 }
 
 ZelVanOndrixApp::~ZelVanOndrixApp() {
