@@ -165,6 +165,19 @@ std::optional<QPoint> acceptButton(const QImage &window) {
     return std::nullopt;
 }
 
+double meanLightness(const QImage &window, const QRect &area) {
+    const QImage part = window.copy(area);
+    qint64 sum = 0;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            sum += part.pixelColor(x, y).lightness();
+    return double(sum) / (part.width() * part.height());
+}
+
+double lightness(const QImage &window) {
+    return meanLightness(window, QRect(100, 60, window.width() - 200, 100));
+}
+
 QString screenshotPath(const QString &name) {
     QDir().mkpath(QStringLiteral(ZELVAN_SCREENSHOTS));
     return QDir(QStringLiteral(ZELVAN_SCREENSHOTS)).filePath(name);

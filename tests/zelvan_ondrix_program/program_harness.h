@@ -87,6 +87,11 @@ bool listening(const QString &host = u"127.0.0.1"_qs);
 // nothing else on the window has while the sheet's scrim darkens the page.
 std::optional<QPoint> acceptButton(const QImage &window);
 
+// The mean lightness of `area` of the window's picture.
+double meanLightness(const QImage &window, const QRect &area);
+// How light the band of the page under the title bar is: the scrim of a dialog or a sheet darkens it.
+double lightness(const QImage &window);
+
 QString screenshotPath(const QString &name);
 
 } // namespace program_harness

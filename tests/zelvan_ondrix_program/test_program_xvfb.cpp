@@ -501,24 +501,18 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             m_x.key(tab);
         // The sheet's scrim darkens the page above it.
-        const QRect page(frame.topLeft() + QPoint(100, 60), QSize(frame.width() - 200, 100));
-        const auto lightness = [&] {
+        const auto pageLightness = [&] {
             QTest::qWait(900);
-            const QImage image = m_x.grab(page);
-            qint64 sum = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    sum += image.pixelColor(x, y).lightness();
-            return double(sum) / (image.width() * image.height());
+            return lightness(m_x.grab(frame));
         };
-        const double open = lightness();
+        const double open = pageLightness();
         for (int round = 0; round < 2; ++round) {
             m_x.key(keyReturn);
-            QVERIFY2(lightness() < open * 0.85, "the sheet did not open");
+            QVERIFY2(pageLightness() < open * 0.85, "the sheet did not open");
             if (round == 0)
                 QVERIFY(m_x.grab(frame).save(screenshotPath(u"program_keyboard_qr_sheet.png"_qs)));
             m_x.key(keyEscape);
-            QVERIFY2(lightness() > open * 0.97, "the sheet did not close");
+            QVERIFY2(pageLightness() > open * 0.97, "the sheet did not close");
         }
         QVERIFY(m_x.grab(frame).save(screenshotPath(u"program_keyboard_back_at_opener.png"_qs)));
         QCOMPARE(selected(rail()), QList<int>{0});
