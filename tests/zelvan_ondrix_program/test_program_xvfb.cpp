@@ -25,6 +25,30 @@ QByteArray curl(const QStringList &arguments, int milliseconds = 60000) {
     return process.readAllStandardOutput();
 }
 
+// The body of a prepare-upload from the peer "peer" that offers one file (a text when `preview` is given).
+QString offerOfOne(const QString &name, const QString &type, qint64 size, const QString &preview = {}) {
+    QJsonObject file{{u"id"_qs, u"f"_qs}, {u"fileName"_qs, name}, {u"size"_qs, size}, {u"fileType"_qs, type}};
+    if (!preview.isEmpty())
+        file.insert(u"preview"_qs, preview);
+    const QJsonObject request{{u"info"_qs, QJsonObject{{u"alias"_qs, u"peer"_qs},
+                                                       {u"version"_qs, u"2.1"_qs},
+                                                       {u"deviceModel"_qs, u"linux"_qs},
+                                                       {u"deviceType"_qs, u"desktop"_qs},
+                                                       {u"fingerprint"_qs, u"peer-fingerprint"_qs},
+                                                       {u"port"_qs, 53318},
+                                                       {u"protocol"_qs, u"https"_qs},
+                                                       {u"download"_qs, false}}},
+                              {u"files"_qs, QJsonObject{{u"f"_qs, file}}}};
+    return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
+}
+
+// Starts curl offering `offer` to the program's prepare-upload; its answer is the process's output.
+void startPrepareUpload(QProcess &curlProcess, const QString &offer) {
+    curlProcess.start(u"curl"_qs, {u"-sk"_qs, u"--max-time"_qs, u"60"_qs, u"-H"_qs,
+                                   u"Content-Type: application/json"_qs, u"--data-binary"_qs, offer,
+                                   u"https://127.0.0.1:%1/api/localsend/v2/prepare-upload"_qs.arg(infoPort)});
+}
+
 QByteArray historyText(const QString &home) {
     return test_files::read(home + u"/.zelvan-ondrix/history.json"_qs);
 }
@@ -77,27 +101,8 @@ private Q_SLOTS:
         const QString base = u"https://127.0.0.1:%1/api/localsend/v2"_qs.arg(infoPort);
         const auto receive = [&](const QString &name, const QString &type, const QByteArray &content,
                                  const QString &preview) {
-            QJsonObject file{{u"id"_qs, u"f"_qs},
-                             {u"fileName"_qs, name},
-                             {u"size"_qs, content.size()},
-                             {u"fileType"_qs, type}};
-            if (!preview.isEmpty())
-                file.insert(u"preview"_qs, preview);
-            const QJsonObject request{{u"info"_qs, QJsonObject{{u"alias"_qs, u"peer"_qs},
-                                                               {u"version"_qs, u"2.1"_qs},
-                                                               {u"deviceModel"_qs, u"linux"_qs},
-                                                               {u"deviceType"_qs, u"desktop"_qs},
-                                                               {u"fingerprint"_qs, u"peer-fingerprint"_qs},
-                                                               {u"port"_qs, 53318},
-                                                               {u"protocol"_qs, u"https"_qs},
-                                                               {u"download"_qs, false}}},
-                                      {u"files"_qs, QJsonObject{{u"f"_qs, file}}}};
             QProcess prepare;
-            prepare.start(u"curl"_qs,
-                          {u"-sk"_qs, u"--max-time"_qs, u"60"_qs, u"-H"_qs,
-                           u"Content-Type: application/json"_qs, u"--data-binary"_qs,
-                           QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)),
-                           base + u"/prepare-upload"_qs});
+            startPrepareUpload(prepare, offerOfOne(name, type, content.size(), preview));
             std::optional<QPoint> accept;
             QTRY_VERIFY_WITH_TIMEOUT((accept = acceptButton(m_x.grab(m_x.geometry(*window)))).has_value(),
                                      20000);
@@ -147,6 +152,37 @@ private Q_SLOTS:
         // The data folder, which holds the device's key, is the user's alone.
         QCOMPARE(QFile::permissions(program.dataFolder()) & 0x0077, QFile::Permissions());
         m_x.requestClose(*window);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    // Peers can send while the window is hidden in the tray: a request that waits for an answer brings the
+    // window back with the sheet's Accept button holding the keyboard, so Enter accepts.
+    void aRequestBringsTheHiddenWindowBackAndEnterAccepts() {
+        Tray tray;
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
+        Program program;
+        const auto window = waitForWindow(m_x, windowTitle);
+        QVERIFY2(window, "the window did not appear");
+        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        m_x.requestClose(*window);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+
+        QProcess prepare;
+        startPrepareUpload(prepare, offerOfOne(u"note.txt"_qs, u"text/plain"_qs, 5, u"hello"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.viewable(*window), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(acceptButton(m_x.grab(m_x.geometry(*window))).has_value(), 20000);
+        QTest::qWait(800);
+        QVERIFY(m_x.grab(m_x.geometry(*window)).save(screenshotPath(u"program_request_from_tray.png"_qs)));
+        m_x.key(keyReturn);
+        QVERIFY(prepare.waitForFinished(30000));
+        QCOMPARE(prepare.exitCode(), 0);
+        // A text travels in its preview: accepted, there is nothing to upload and the answer is empty (a
+        // refusal says why).
+        QCOMPARE(prepare.readAllStandardOutput(), QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(historyText(program.home()).contains("hello"), 10000);
+        m_x.requestClose(*window);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+        QCOMPARE(::kill(pid_t(program.process().processId()), SIGTERM), 0);
         QCOMPARE(program.waitForExit(), 0);
     }
 

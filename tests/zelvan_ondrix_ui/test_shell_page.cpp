@@ -96,10 +96,12 @@ private Q_SLOTS:
         QTest::qWait(400);
         scene.screenshot(u"shell_received_file"_qs);
 
+        // The sheet hands its Accept button the keyboard: Enter answers it.
         auto sendingText = sendUntilAsked(sender, receiver, u"see you at eight"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(shown(scene, u"incomingAccept"_qs), 10000);
         QTest::qWait(300);
-        scene.click(scene.find(u"incomingAccept"_qs));
+        QTRY_COMPARE(scene.window()->activeFocusItem()->objectName(), u"incomingAccept"_qs);
+        QTest::keyClick(scene.window(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(dialogAction(scene, 0), 10000);
         QTest::qWait(300);
         scene.screenshot(u"shell_received_text"_qs);

@@ -85,6 +85,8 @@ Popup {
         contentHeight: loader.implicitHeight
         Loader {
             id: loader
+            // Handed on to the content, so that the control it marks with focus: true holds the keyboard.
+            focus: true
             width: parent.width
             sourceComponent: root.body
             property var sheet: root
