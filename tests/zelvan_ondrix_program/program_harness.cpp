@@ -1,8 +1,11 @@
 #include "tests/zelvan_ondrix_program/program_harness.h"
 
+#include "tests/support/test_files.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -98,22 +101,38 @@ Tray::~Tray() {
 }
 
 VirtualDisplay::VirtualDisplay() {
-    // The server picks a free display number and writes it on the descriptor named, once it accepts
-    // connections.
-    m_server.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1920x1200x24"_qs,
-                                u"-nolisten"_qs, u"tcp"_qs});
-    QByteArray printed;
-    QElapsedTimer timer;
-    timer.start();
-    while (!printed.contains('\n') && timer.elapsed() < 20000 && m_server.waitForReadyRead(1000))
-        printed += m_server.readAllStandardOutput();
-    bool number = false;
-    printed.trimmed().toInt(&number);
-    if (number)
-        m_name = u':' + QString::fromLatin1(printed.trimmed());
+    // The lock file /tmp/.X<n>-lock is what Xvfb and xvfb-run take a display number by: a server that finds
+    // it held by a live server ends at once. A listening socket is no such sign: its abstract name belongs to
+    // one network namespace only, so that servers in other namespaces would take the same number.
+    for (int number = 99; number < 1000 && m_name.isEmpty(); ++number) {
+        const QString name = u':' + QString::number(number);
+        const QString lock = u"/tmp/.X%1-lock"_qs.arg(number);
+        if (QFileInfo::exists(lock))
+            continue;
+        m_server.start(u"Xvfb"_qs,
+                       {name, u"-screen"_qs, u"0"_qs, u"1920x1200x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
+        const auto ours = [&] {
+            return test_files::read(lock).trimmed() == QByteArray::number(m_server.processId()) &&
+                   XDisplay(name.toLatin1()).connected();
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (m_server.state() != QProcess::NotRunning && !ours() && timer.elapsed() < 20000)
+            QTest::qWait(50);
+        if (m_server.state() != QProcess::NotRunning && ours())
+            m_name = name;
+        else
+            stop();
+    }
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    stop();
+}
+
+void VirtualDisplay::stop() {
+    if (m_server.state() == QProcess::NotRunning)
+        return;
     m_server.terminate();
     m_server.waitForFinished(5000);
 }

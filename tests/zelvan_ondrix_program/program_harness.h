@@ -64,7 +64,7 @@ private:
     QProcess m_process;
 };
 
-// An Xvfb of its own, on a display number that no other display holds.
+// An Xvfb of its own, on a display number that no other server holds, whatever network namespace it is in.
 class VirtualDisplay {
 public:
     VirtualDisplay();
@@ -73,6 +73,8 @@ public:
     const QString &name() const { return m_name; }
 
 private:
+    void stop();
+
     QProcess m_server;
     QString m_name;
 };
