@@ -7,8 +7,10 @@
 
 namespace {
 
+// The network namespace a process is in, as "net:[inode]"; empty while it cannot be read.
 QString namespaceOf(const QString &process) {
-    return QFileInfo(u"/proc/%1/ns/net"_qs.arg(process)).symLinkTarget();
+    // Qt takes the link's relative target as a path beside the link.
+    return QFileInfo(u"/proc/%1/ns/net"_qs.arg(process)).symLinkTarget().section(u'/', -1);
 }
 
 } // namespace
@@ -22,11 +24,15 @@ NeighbourNetwork::NeighbourNetwork() {
     // unshare enters the new namespace before it becomes sleep.
     const QString holder = QString::number(m_holder.processId());
     const QString own = namespaceOf(u"self"_qs);
+    const auto entered = [&] {
+        const QString now = namespaceOf(holder);
+        return !now.isEmpty() && now != own;
+    };
     QElapsedTimer timer;
     timer.start();
-    while (namespaceOf(holder) == own && m_holder.state() == QProcess::Running && timer.elapsed() < 10000)
+    while (!entered() && m_holder.state() == QProcess::Running && timer.elapsed() < 10000)
         QTest::qWait(20);
-    if (namespaceOf(holder) == own || m_holder.state() != QProcess::Running) {
+    if (!entered() || m_holder.state() != QProcess::Running) {
         m_error =
             u"unshare made no network namespace: "_qs + QString::fromUtf8(m_holder.readAllStandardError());
         return;
