@@ -22,7 +22,8 @@ const QSize windowSize(1280, 1100);
 // The Transfer tab's buttons in the staging card, at the window's width above.
 const QPoint chooseFilesButton(444, 248), textButton(916, 248);
 
-// Polls `condition` until it holds or `milliseconds` pass, as QTRY_VERIFY does; says what it gave up on.
+// Polls `condition` until it holds or `milliseconds` pass; says what it gave up on. Unlike QTRY_VERIFY it
+// counts the time the checks take, as a picture of the window costs a good part of a second under load.
 bool waitUntil(const char *what, const std::function<bool()> &condition, int milliseconds = 10000) {
     QElapsedTimer timer;
     timer.start();
@@ -208,8 +209,10 @@ private Q_SLOTS:
         QVERIFY2(b.open(), "B's window did not appear");
 
         // Each lists the other with no address typed.
-        QTRY_VERIFY_WITH_TIMEOUT(deviceRow(a.picture()), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(deviceRow(b.picture()), 30000);
+        QVERIFY(a.waitFor(
+            "B's row", [&] { return deviceRow(a.picture()).has_value(); }, 30000));
+        QVERIFY(b.waitFor(
+            "A's row", [&] { return deviceRow(b.picture()).has_value(); }, 30000));
         QVERIFY(a.keep(u"1_found"_qs));
         QVERIFY(b.keep(u"1_found"_qs));
         const double openB = lightness(b.picture());
@@ -247,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(differingPixels(a.picture(), *emptyPrompt) > 200);
         QVERIFY(a.keep(u"3_wrong_pin"_qs));
         a.x().key(keyReturn);
-        QTRY_VERIFY_WITH_TIMEOUT(differingPixels(a.picture(), *emptyPrompt) < 100, 10000);
+        QVERIFY(a.waitFor("the PIN prompt again",
+                          [&] { return differingPixels(a.picture(), *emptyPrompt) < 100; }));
         QVERIFY(a.keep(u"4_asked_again"_qs));
         QVERIFY2(!b.viewable(), "B showed itself for a request with a wrong PIN");
         a.x().type(rightPin);
@@ -272,7 +276,7 @@ private Q_SLOTS:
         b.x().key(keyTab);
         b.x().key(keySpace);
         QTRY_VERIFY_WITH_TIMEOUT(b.history().contains(text.toUtf8()), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(lightness(b.picture()) < openB * 0.85, 10000);
+        QVERIFY(b.waitFor("the text's dialog", [&] { return lightness(b.picture()) < openB * 0.85; }));
         QTest::qWait(800);
         QVERIFY(b.keep(u"8_text_received"_qs));
         b.x().key(keyEscape);
@@ -283,7 +287,8 @@ private Q_SLOTS:
         QVERIFY2(a.sendText(next, u"9_text_prompt"_qs), "A did not send the second text");
         QTRY_VERIFY_WITH_TIMEOUT(b.history().contains(next.toUtf8()), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(b.viewable(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(lightness(b.picture()) < openB * 0.85, 10000);
+        QVERIFY(
+            b.waitFor("the trusted text's dialog", [&] { return lightness(b.picture()) < openB * 0.85; }));
         QTest::qWait(800);
         QVERIFY(b.keep(u"9_trusted_text"_qs));
         QVERIFY2(!acceptButton(b.picture()), "B asked about a trusted sender's text");
@@ -295,9 +300,16 @@ private Q_SLOTS:
         QVERIFY2(b.toTray(), "B's window did not go to the tray");
         const auto trayWindow = b.x().findViewable(u"trayer"_qs);
         QVERIFY2(trayWindow, "trayer shows no window");
+        // A hand takes a moment to reach the tray: a right-click at once after the window hides opens no
+        // menu about one time in four, and the next click does.
+        QTest::qWait(500);
         b.x().click(b.x().geometry(*trayWindow).center(), 3);
         std::optional<QRect> menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = b.x().popup()).has_value(), 10000);
+        if (!waitUntil("the tray menu", [&] { return (menu = b.x().popup()).has_value(); }))
+            b.x()
+                .grab(QRect(0, 0, 1920, 1200))
+                .save(screenshotPath(u"two_programs_gave_up_on_the_tray_menu_B.png"_qs));
+        QVERIFY2(menu, "the tray icon's menu did not open");
         QTest::qWait(500);
         menu = b.x().popup();
         QVERIFY(menu);
