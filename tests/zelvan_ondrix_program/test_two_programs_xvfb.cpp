@@ -114,6 +114,13 @@ public:
         m_x.requestClose(m_window);
         return waitFor("the window to hide", [this] { return !viewable(); }) && m_program.running();
     }
+    // What is staged shows above the device row, which moves down from `unstaged` once it does.
+    bool waitForStaged(const std::optional<QPoint> &unstaged) const {
+        return waitFor("the staged items", [&] {
+            const std::optional<QPoint> row = deviceRow(picture());
+            return row && row != unstaged;
+        });
+    }
     // A taps the one device it lists, which wants a PIN: the prompt once it has opened.
     std::optional<QImage> openPinPrompt() {
         // The prompt opens over the middle of the window, where a toast would cover its field.
@@ -138,6 +145,7 @@ public:
     // Writes `text` in the text prompt and sends it, with the right PIN.
     bool sendText(const QString &text, const QString &moment) {
         const double before = lightness(picture());
+        const std::optional<QPoint> unstaged = deviceRow(picture());
         click(textButton);
         if (!waitFor("the text prompt", [&] { return lightness(picture()) < before * 0.85; }))
             return false;
@@ -148,7 +156,7 @@ public:
             return false;
         m_x.key(keyReturn);
         if (!waitFor("the text prompt to close", [&] { return lightness(picture()) > before * 0.97; }) ||
-            !openPinPrompt())
+            !waitForStaged(unstaged) || !openPinPrompt())
             return false;
         m_x.type(rightPin);
         m_x.key(keyReturn);
@@ -225,6 +233,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < content.size(); ++i)
             content[i] = char((quint64(i) * 2654435761u) >> 13);
         test_files::write(path, content);
+        const std::optional<QPoint> unstaged = deviceRow(a.picture());
         a.click(chooseFilesButton);
         std::optional<xcb_window_t> dialog;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = a.x().findViewable(u"Open"_qs)).has_value(), 10000);
@@ -238,7 +247,9 @@ private Q_SLOTS:
         a.x().key(keyReturn);
         QTRY_VERIFY_WITH_TIMEOUT(!a.x().viewable(*dialog), 10000);
         a.x().focus(a.window());
-        QTest::qWait(500);
+        QVERIFY(a.waitForStaged(unstaged));
+        // The toast that says so goes before the PIN prompt opens where it shows.
+        QVERIFY(a.waitFor("the toast", [&] { return toastShown(a.picture()); }));
         QVERIFY(a.keep(u"2_staged"_qs));
 
         // The device row sends what is staged; B wants a PIN, and a wrong one brings the prompt back empty.
