@@ -244,25 +244,43 @@ private Q_SLOTS:
         QVERIFY(!shell->property("dragging").toBool());
     }
 
-    // A drop onto a nearly full staging list counts what was dropped and says how many the full list left
-    // out.
+    // A drop onto a nearly full staging list counts what was dropped (a folder is one item, also when only
+    // part of it fits) and says how many the full list left out.
+    void aDropOntoAFullListSaysWhatWasLeftOut_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("toast");
+        const QStringList threeFiles{u"a.txt"_qs, u"b.txt"_qs, u"c.txt"_qs};
+        QTest::newRow("three files with room for two")
+            << u"en"_qs << threeFiles << u"Added 3 items; 1 not added, the list is full"_qs;
+        QTest::newRow("a folder of three with room for two")
+            << u"en"_qs << QStringList{u"inner"_qs} << u"Added 1 item; 1 not added, the list is full"_qs;
+        QTest::newRow("a folder of three with room for two, Chinese")
+            << u"zh"_qs << QStringList{u"inner"_qs} << u"已加入 1 个项目；1 个未加入，队列已满"_qs;
+    }
     void aDropOntoAFullListSaysWhatWasLeftOut() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, toast);
         Device device;
         UiScene scene;
         QVERIFY(openShell(scene, device));
+        useLook(language, false);
         for (int i = 0; i < TransferCoordinator::stagingLimit - 2; ++i)
             device.coordinator->addTextItem(u"t"_qs);
 
         QTemporaryDir files;
-        for (const QString &name : {u"a.txt"_qs, u"b.txt"_qs, u"c.txt"_qs})
+        for (const QString &name :
+             {u"a.txt"_qs, u"b.txt"_qs, u"c.txt"_qs, u"inner/0.bin"_qs, u"inner/1.bin"_qs, u"inner/2.bin"_qs})
             test_files::write(files.filePath(name), name.toUtf8());
-        drop(scene.window(), {QUrl::fromLocalFile(files.filePath(u"a.txt"_qs)),
-                              QUrl::fromLocalFile(files.filePath(u"b.txt"_qs)),
-                              QUrl::fromLocalFile(files.filePath(u"c.txt"_qs))});
+        QList<QUrl> urls;
+        for (const QString &name : dropped)
+            urls << QUrl::fromLocalFile(files.filePath(name));
+        drop(scene.window(), urls);
         QTRY_VERIFY(shown(scene, u"vekToast"_qs));
-        QCOMPARE(scene.find(u"vekToast"_qs)->property("message").toString(),
-                 u"Added 3 items; 1 not added, the list is full"_qs);
+        QCOMPARE(scene.find(u"vekToast"_qs)->property("message").toString(), toast);
         QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
+        useLook(u"en"_qs, false);
     }
 
     // Two requests at once get one sheet after the other; a text that arrives while the text dialog is open

@@ -458,33 +458,16 @@ private Q_SLOTS:
         QVERIFY(shown(scene, u"dropBanner"_qs));
     }
 
-    // The staging toast counts what was picked or dropped (a folder is one item), and adds how many files
-    // the full list left out.
-    void theStagingToastCountsWhatWasGiven_data() {
+    // The staging toast counts the picked files, without an argument warning for one. (Drops reach the
+    // shell, whose test counts what was dropped.)
+    void theStagingToastCountsThePickedFiles_data() {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("picked");
-        QTest::addColumn<bool>("nearlyFull");
-        QTest::addColumn<QStringList>("given");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("one picked file")
-            << u"en"_qs << true << false << QStringList{u"loose.txt"_qs} << u"Added 1 file"_qs;
-        QTest::newRow("one picked file, Chinese")
-            << u"zh"_qs << true << false << QStringList{u"loose.txt"_qs} << u"已加入 1 个文件"_qs;
-        QTest::newRow("a dropped folder of three and a file")
-            << u"en"_qs << false << false << QStringList{u"inner"_qs, u"loose.txt"_qs} << u"Added 2 items"_qs;
-        QTest::newRow("a folder of three dropped with room for two")
-            << u"en"_qs << false << true << QStringList{u"inner"_qs}
-            << u"Added 1 item; 1 not added, the list is full"_qs;
-        QTest::newRow("a folder of three dropped with room for two, Chinese")
-            << u"zh"_qs << false << true << QStringList{u"inner"_qs}
-            << u"已加入 1 个项目；1 个未加入，队列已满"_qs;
+        QTest::newRow("English") << u"en"_qs << u"Added 1 file"_qs;
+        QTest::newRow("Chinese") << u"zh"_qs << u"已加入 1 个文件"_qs;
     }
-
-    void theStagingToastCountsWhatWasGiven() {
+    void theStagingToastCountsThePickedFiles() {
         QFETCH(QString, language);
-        QFETCH(bool, picked);
-        QFETCH(bool, nearlyFull);
-        QFETCH(QStringList, given);
         QFETCH(QString, toast);
         useLook(language, false);
         FakeDesktop desktop;
@@ -492,28 +475,10 @@ private Q_SLOTS:
         device.start();
         UiScene scene;
         QVERIFY(openTab(scene, device));
-        const QString folder = device.home() + u"/dropped"_qs;
-        QDir().mkpath(folder + u"/inner"_qs);
-        for (int i = 0; i < 3; ++i)
-            test_files::write(folder + u"/inner/%1.bin"_qs.arg(i), QByteArray::number(i));
-        test_files::write(folder + u"/loose.txt"_qs, "loose");
-        if (nearlyFull) {
-            for (int i = 0; i < TransferCoordinator::stagingLimit - 2; ++i)
-                device.coordinator->addTextItem(u"t"_qs);
-        }
-        QStringList paths;
-        for (const QString &name : given)
-            paths << folder + u'/' + name;
-        if (picked) {
-            desktop.files = paths;
-            scene.click(scene.find(u"chooseFiles"_qs));
-        } else {
-            QObject *tab = scene.find(u"tab"_qs)->property("model").value<QObject *>();
-            QMetaObject::invokeMethod(tab, "dropFiles", Q_ARG(QStringList, paths));
-        }
+        desktop.files = {device.home() + u"/loose.txt"_qs};
+        test_files::write(desktop.files.first(), "loose");
+        scene.click(scene.find(u"chooseFiles"_qs));
         QTRY_COMPARE(toastText(scene), toast);
-        if (nearlyFull)
-            QCOMPARE(device.coordinator->stagedItems().size(), TransferCoordinator::stagingLimit);
         useLook(u"en"_qs, false);
     }
 

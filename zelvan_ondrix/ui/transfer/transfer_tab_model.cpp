@@ -193,13 +193,7 @@ void TransferTabModel::pickFiles() {
 QCoro::Task<> TransferTabModel::pickFilesTask(QString thenSendTo) {
     const QPointer<TransferTabModel> self(this);
     const QStringList paths = co_await DesktopServices::current().pickFiles();
-    if (self && !paths.isEmpty())
-        co_await stagePathsTask(paths, true, thenSendTo);
-}
-
-QCoro::Task<> TransferTabModel::stagePathsTask(QStringList paths, bool picked, QString thenSendTo) {
-    const QPointer<TransferTabModel> self(this);
-    if (!coordinator())
+    if (!self || paths.isEmpty() || !coordinator())
         co_return;
     const qsizetype before = coordinator()->stagedItems().size();
     try {
@@ -211,7 +205,7 @@ QCoro::Task<> TransferTabModel::stagePathsTask(QStringList paths, bool picked, Q
     if (!self || !coordinator())
         co_return;
     const qsizetype staged = coordinator()->stagedItems().size() - before;
-    Q_EMIT toast(stagingReport(paths, staged, picked));
+    Q_EMIT toast(stagingReport(paths, staged, true));
     sendIfStaged(thenSendTo);
 }
 
@@ -233,11 +227,6 @@ QCoro::Task<> TransferTabModel::pickFolderTask() {
     }
     if (self)
         Q_EMIT toast(UiLanguage::texts().choose(u"Folder added"_qs, u"已加入文件夹"_qs));
-}
-
-void TransferTabModel::dropFiles(const QStringList &paths) {
-    if (!paths.isEmpty()) [[maybe_unused]]
-        const QCoro::Task<> running = stagePathsTask(paths, false, {});
 }
 
 void TransferTabModel::stageClipboard() {

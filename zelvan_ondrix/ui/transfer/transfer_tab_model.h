@@ -62,9 +62,6 @@ public:
     Q_INVOKABLE void refreshDiscovery();
     Q_INVOKABLE void pickFiles();
     Q_INVOKABLE void pickFolder();
-    // Stages files dropped on the window; the toast counts what was staged and says when the full list left
-    // some out.
-    Q_INVOKABLE void dropFiles(const QStringList &paths);
     Q_INVOKABLE void stageClipboard();
     // The text prompt's check: the refusal text, or empty when the text may be staged.
     Q_INVOKABLE QString checkText(const QString &text) const;
@@ -98,7 +95,6 @@ private:
     QCoro::Task<> pickFilesTask(QString thenSendTo);
     QCoro::Task<> pickFolderTask();
     // Stages the paths, then shows how many were staged and, with a peer key, sends to that peer.
-    QCoro::Task<> stagePathsTask(QStringList paths, bool picked, QString thenSendTo);
     QCoro::Task<> connectTask(QString text);
     QCoro::Task<> scanTask();
     QCoro::Task<> trustTask(transfer::PeerDevice peer);
