@@ -37,14 +37,14 @@ NeighbourNetwork::NeighbourNetwork() {
             u"unshare made no network namespace: "_qs + QString::fromUtf8(m_holder.readAllStandardError());
         return;
     }
-    // Without a default route, the group 224.0.0.0/4 needs a route of its own to leave by the pair.
+    // Without a default route, multicast needs a route of its own to leave by the pair.
     const std::pair<QString, bool> steps[] = {
         {u"ip link add za type veth peer name zb netns "_qs + holder, false},
-        {u"ip address add %1/24 dev za"_qs.arg(nearAddress), false},
+        {u"ip address add %1 peer %2 dev za"_qs.arg(nearAddress, farAddress), false},
         {u"ip link set za up"_qs, false},
         {u"ip route add 224.0.0.0/4 dev za"_qs, false},
         {u"ip link set lo up"_qs, true},
-        {u"ip address add %1/24 dev zb"_qs.arg(farAddress), true},
+        {u"ip address add %1 peer %2 dev zb"_qs.arg(farAddress, nearAddress), true},
         {u"ip link set zb up"_qs, true},
         {u"ip route add 224.0.0.0/4 dev zb"_qs, true},
     };

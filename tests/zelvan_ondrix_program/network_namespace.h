@@ -5,9 +5,10 @@
 #include <QStringList>
 
 // A network namespace beside the test's own, held open by a sleeping process, and joined to the test's
-// namespace by a veth pair: the test's end has `nearAddress`, the other `farAddress`, both in a /24 that
-// exists only between the two, and multicast is routed over the pair so that discovery finds the other
-// side as on a LAN.
+// namespace by a veth pair: the test's end has `nearAddress`, the other `farAddress`, as the two ends of a
+// point-to-point link that exists only between the two. Such a link has no broadcast address and neither
+// side a default route, so a datagram reaches the other side as multicast or not at all: the group
+// 224.0.0.0/4 is routed over the pair.
 class NeighbourNetwork {
 public:
     static inline const QString nearAddress = u"10.53.17.1"_qs;

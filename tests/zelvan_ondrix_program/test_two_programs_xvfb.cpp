@@ -216,7 +216,7 @@ private Q_SLOTS:
         QVERIFY2(a.open(), "A's window did not appear");
         QVERIFY2(b.open(), "B's window did not appear");
 
-        // Each lists the other with no address typed.
+        // Each lists the other with no address typed, found by multicast alone (see NeighbourNetwork).
         QVERIFY(a.waitFor(
             "B's row", [&] { return deviceRow(a.picture()).has_value(); }, 30000));
         QVERIFY(b.waitFor(
