@@ -92,9 +92,9 @@ private:
     void refreshStaged();
     void refreshPeers();
     std::optional<transfer::PeerDevice> peerByKey(const QString &key) const;
+    // Stages the picked files, then shows how many were staged and, with a peer key, sends to that peer.
     QCoro::Task<> pickFilesTask(QString thenSendTo);
     QCoro::Task<> pickFolderTask();
-    // Stages the paths, then shows how many were staged and, with a peer key, sends to that peer.
     QCoro::Task<> connectTask(QString text);
     QCoro::Task<> scanTask();
     QCoro::Task<> trustTask(transfer::PeerDevice peer);
