@@ -64,8 +64,9 @@ QCoro::Task<> runApplication(ZelvanEngineHost host) {
             // Ctrl+C, `kill` and the end of the session quit as the tray's "Quit" does.
             zelvan_platform::onStopSignals(
                 app, [app] { app->desktopShell().quitInBackground(u"Quit on a stop signal failed: "_qs); });
-        } else
+        } else {
             delete app;
+        }
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());
     }
