@@ -95,9 +95,8 @@ private Q_SLOTS:
     // A text and a file from a peer on 127.0.0.1, each accepted on the program's incoming-request sheet.
     void receivesThroughTheSheet() {
         Program program;
-        const auto window = waitForWindow(m_x, windowTitle);
-        QVERIFY2(window, "the window did not appear");
-        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const auto window = listeningWindow();
+        QVERIFY2(window, "the window did not appear, or its receiver did not answer");
         const QString base = u"https://127.0.0.1:%1/api/localsend/v2"_qs.arg(infoPort);
         const auto receive = [&](const QString &name, const QString &type, const QByteArray &content,
                                  const QString &preview) {
@@ -161,11 +160,9 @@ private Q_SLOTS:
         Tray tray;
         QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
         Program program;
-        const auto window = waitForWindow(m_x, windowTitle);
-        QVERIFY2(window, "the window did not appear");
-        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
-        m_x.requestClose(*window);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+        const auto window = listeningWindow();
+        QVERIFY2(window, "the window did not appear, or its receiver did not answer");
+        QVERIFY2(hiddenInTray(*window), "the window did not hide");
 
         QProcess prepare;
         startPrepareUpload(prepare, offerOfOne(u"note.txt"_qs, u"text/plain"_qs, 5, u"hello"_qs));
@@ -180,8 +177,7 @@ private Q_SLOTS:
         // refusal says why).
         QCOMPARE(prepare.readAllStandardOutput(), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(historyText(program.home()).contains("hello"), 10000);
-        m_x.requestClose(*window);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+        QVERIFY2(hiddenInTray(*window), "the window did not hide");
         QCOMPARE(::kill(pid_t(program.process().processId()), SIGTERM), 0);
         QCOMPARE(program.waitForExit(), 0);
     }
@@ -301,11 +297,9 @@ private Q_SLOTS:
         Tray tray;
         QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
         Program program;
-        const auto window = waitForWindow(m_x, windowTitle);
-        QVERIFY2(window, "the window did not appear");
-        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
-        m_x.requestClose(*window);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+        const auto window = listeningWindow();
+        QVERIFY2(window, "the window did not appear, or its receiver did not answer");
+        QVERIFY2(hiddenInTray(*window), "the window did not hide");
         QVERIFY(program.running());
         QCOMPARE(::kill(pid_t(program.process().processId()), signal), 0);
         QCOMPARE(program.waitForExit(), 0);
@@ -328,9 +322,8 @@ private Q_SLOTS:
         Tray tray;
         QTRY_VERIFY_WITH_TIMEOUT(m_x.hasSystemTray(), 10000);
         Program program({.path = path});
-        const auto window = waitForWindow(m_x, windowTitle);
-        QVERIFY2(window, "the window did not appear");
-        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const auto window = listeningWindow();
+        QVERIFY2(window, "the window did not appear, or its receiver did not answer");
         const auto trayWindow = m_x.findViewable(u"trayer"_qs);
         QVERIFY2(trayWindow, "trayer shows no window");
         // The menu holds "Show", a separator and "Quit", top to bottom.
@@ -350,8 +343,7 @@ private Q_SLOTS:
         };
 
         for (const bool quit : {false, true}) {
-            m_x.requestClose(*window);
-            QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(*window), 10000);
+            QVERIFY2(hiddenInTray(*window), "the window did not hide");
             QTest::qWait(500);
             QVERIFY(program.running());
             QCOMPARE(infoStatus(), 200);
@@ -374,9 +366,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         test_files::write(data + u"/settings.json"_qs, R"({"autoAcceptMode":"all"})");
         Program program({.environment = {u"HOME="_qs + home.path()}});
-        const auto window = waitForWindow(m_x, windowTitle);
-        QVERIFY2(window, "the window did not appear");
-        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const auto window = listeningWindow();
+        QVERIFY2(window, "the window did not appear, or its receiver did not answer");
 
         constexpr qint64 size = 48 << 20;
         QByteArray content(size, Qt::Uninitialized);
@@ -475,10 +466,9 @@ private Q_SLOTS:
     void keyboardAloneFromTheStart() {
         constexpr quint32 tab = 0xff09, down = 0xff54, control = 0xffe3, one = 0x31, three = 0x33;
         Program program;
-        const auto window = waitForWindow(m_x, windowTitle);
-        QVERIFY2(window, "the window did not appear");
         // The own QR code waits for the engine.
-        QTRY_COMPARE_WITH_TIMEOUT(infoStatus(), 200, 20000);
+        const auto window = listeningWindow();
+        QVERIFY2(window, "the window did not appear, or its receiver did not answer");
         QTest::qWait(1500);
         const QRect frame = m_x.geometry(*window);
         m_x.focus(*window);
@@ -557,6 +547,20 @@ private Q_SLOTS:
     }
 
 private:
+    // The program's window once its receiver answers too; nothing when either does not come.
+    std::optional<xcb_window_t> listeningWindow() const {
+        const auto window = waitForWindow(m_x, windowTitle);
+        if (!window || !QTest::qWaitFor([] { return infoStatus() == 200; }, 20000))
+            return std::nullopt;
+        return window;
+    }
+
+    // Closes the window as a window manager's close button does: with a tray it only hides.
+    bool hiddenInTray(xcb_window_t window) const {
+        m_x.requestClose(window);
+        return QTest::qWaitFor([&] { return !m_x.viewable(window); }, 10000);
+    }
+
     // The transfer cards' Cancel buttons on the Transfer tab: bands of rows with red text in the window's
     // right half, where nothing else is red.
     static int cancelButtons(const QImage &window) {
