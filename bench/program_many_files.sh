@@ -11,8 +11,8 @@
 # PROGRAM_BEFORE=PATH adds an earlier build of the program to the same run, for before and after; ROUNDS=N
 # repeats the whole run (1 by default); LAN_BENCH=PATH takes that lan_bench instead of building one;
 # PERF_OUT=FILE records the (last) program's receive with `perf record` and PERF_OPTIONS (-g by default).
-# A screenshot of the display a third of the way through each program's receive goes to
-# WORK_DIR/receiving-NAME.png.
+# A screenshot of the display a third of the way through each program's receive, and no sooner than 3 s in
+# (past the first 2 s over which the card's speed is measured), goes to WORK_DIR/receiving-NAME.png.
 set -euo pipefail
 [[ $# -ge 2 ]] || { echo "usage: bash bench/program_many_files.sh PROGRAM WORK_DIR [COUNT]" >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -56,7 +56,8 @@ receive() {
   while kill -0 "$sender" 2>/dev/null; do
     took=$(curl -sk --max-time 30 -o /dev/null -w '%{time_total}' "$info" || echo 30)
     newer "$slowest" "$took" && slowest=$took slowest_at=$(seconds "$start" "$(now)")
-    if [[ -n "$shot" ]] && (( $(find "$save" -type f 2>/dev/null | wc -l) * 3 >= count )); then
+    if [[ -n "$shot" ]] && (( $(find "$save" -type f 2>/dev/null | wc -l) * 3 >= count )) &&
+      awk -v s="$(seconds "$start" "$(now)")" 'BEGIN {exit !(s >= 3)}'; then
       xwd -root -silent | convert xwd:- -trim +repage "$shot"
       shot=
     fi
