@@ -201,15 +201,15 @@ void HttpClient::onSocketError() {
         complete(std::nullopt, nullptr, false);
         return;
     }
-    if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState) {
-        // An answer without a length ends with the connection.
-        readAnswer();
-        if (!m_exchange)
-            return; // the last bytes completed the answer or broke it
-        if (m_exchange->answer.readEnd()) {
-            complete(m_exchange->answer.response(), nullptr, false);
-            return;
-        }
+    // What arrived before the error counts, also while the body is still going out: a server that answers
+    // early and closes resets the connection under an answer that is already here.
+    readAnswer();
+    if (!m_exchange)
+        return; // the last bytes completed the answer or broke it
+    // An answer without a length ends with the connection.
+    if (m_socket->state() != QAbstractSocket::ConnectedState && m_exchange->answer.readEnd()) {
+        complete(m_exchange->answer.response(), nullptr, false);
+        return;
     }
     fail(socketError(*m_socket));
 }
